@@ -1,0 +1,214 @@
+// Builds the main window from its description. Texts are GBK inside the program and go to the wide
+// Windows functions converted from code page 936, so the window reads right whatever the ANSI code page.
+#include "app/Form.h"
+
+#include "runtime/win/Runtime.h"
+#include "runtime/win/TextConvert.h"
+
+namespace vesk {
+
+namespace {
+
+const wchar_t formClass[] = L"VeskAutoPlayForm";
+const wchar_t pictureClass[] = L"VeskAutoPlayPicture";
+
+// The picture box draws its bitmap unscaled at its top-left corner over the button face.
+void PaintPicture(HWND box, HDC dc) {
+    RECT client;
+    GetClientRect(box, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(box, GWLP_USERDATA));
+    if (!bitmap) return;
+    BITMAP size{};
+    GetObjectW(bitmap, sizeof size, &size);
+    MemoryDc source(CreateCompatibleDC(dc));
+    if (!source) return;
+    SelectGuard select(source.get(), bitmap);
+    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
+}
+
+LRESULT CALLBACK PictureProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(box, &paint);
+            PaintPicture(box, dc);
+            EndPaint(box, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT: PaintPicture(box, reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_ERASEBKGND: return 1;
+    }
+    return DefWindowProcW(box, message, wParam, lParam);
+}
+
+bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
+    WNDCLASSEXW form{sizeof form};
+    if (!GetClassInfoExW(module, formClass, &form)) {
+        form = {sizeof form};
+        form.lpfnWndProc = formProc;
+        form.hInstance = module;
+        form.hIcon = LoadIconW(module, MAKEINTRESOURCEW(1));
+        form.hIconSm = form.hIcon;
+        form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        form.lpszClassName = formClass;
+        if (!RegisterClassExW(&form)) return false;
+    }
+    WNDCLASSEXW picture{sizeof picture};
+    if (!GetClassInfoExW(module, pictureClass, &picture)) {
+        picture = {sizeof picture};
+        picture.lpfnWndProc = PictureProc;
+        picture.hInstance = module;
+        picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        picture.lpszClassName = pictureClass;
+        if (!RegisterClassExW(&picture)) return false;
+    }
+    return true;
+}
+
+// Labels: 16-pixel characters in the GB2312 character set, face left to the system.
+HFONT CreateLabelFont() {
+    LOGFONTW font{};
+    font.lfHeight = -16;
+    font.lfWeight = 400;
+    font.lfCharSet = GB2312_CHARSET;
+    return CreateFontIndirectW(&font);
+}
+
+constexpr int firstControlId = 1000;
+
+}  // namespace
+
+std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE module) {
+    if (!RegisterClasses(module, &Form::WindowProc)) return nullptr;
+    std::unique_ptr<Form> form(new Form);
+    form->bindings_ = description.bindings;
+    form->labelFont_.reset(CreateLabelFont());
+    const int left = (ScreenWidth() - description.outerWidth) / 2;
+    const int top = (ScreenHeight() - description.outerHeight) / 2;
+    constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    form->window_ = CreateWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
+                                    description.outerWidth, description.outerHeight, nullptr, nullptr, module, form.get());
+    if (!form->window_) return nullptr;
+    int id = firstControlId;
+    for (const ControlDescription& control : description.controls) {
+        if (!form->CreateControl(control, module, id++)) return nullptr;
+    }
+    ShowWindow(form->window_, SW_SHOWNORMAL);
+    UpdateWindow(form->window_);
+    return form;
+}
+
+Form::~Form() {
+    timers_.clear();
+    if (window_ && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+bool Form::CreateControl(const ControlDescription& control, HINSTANCE module, int id) {
+    names_[id] = control.name;
+    if (control.kind == ControlKind::Timer) {
+        auto timer = std::make_unique<WindowTimer>(window_, static_cast<UINT_PTR>(id));
+        timer->SetPeriod(control.periodMs);
+        timers_[control.name] = std::move(timer);
+        return true;
+    }
+    const wchar_t* windowClass = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    HBITMAP picture = nullptr;
+    switch (control.kind) {
+        case ControlKind::Button:
+            windowClass = L"BUTTON";
+            style |= WS_TABSTOP | BS_PUSHBUTTON | BS_CENTER | BS_VCENTER | BS_MULTILINE;
+            break;
+        case ControlKind::Label:
+            style |= SS_NOPREFIX | (control.singleLine ? SS_LEFTNOWORDWRAP | SS_CENTERIMAGE : SS_LEFT);
+            break;
+        case ControlKind::PictureBox: {
+            windowClass = pictureClass;
+            auto image = LoadPngResource(module, control.pictureResource);
+            if (!image) return false;
+            picture = BlendOver(*image, GetSysColor(COLOR_BTNFACE));
+            if (!picture) return false;
+            pictures_.emplace_back(picture);
+            break;
+        }
+        case ControlKind::Timer: break;
+    }
+    HWND child = CreateWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left, control.top,
+                                 control.width, control.height, window_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
+    if (!child) return false;
+    if (picture) {
+        SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
+        InvalidateRect(child, nullptr, TRUE);
+    }
+    HGDIOBJ font = control.kind == ControlKind::Label ? labelFont_.get() : GetStockObject(DEFAULT_GUI_FONT);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    controls_[control.name] = child;
+    return true;
+}
+
+HWND Form::Control(const std::string& name) const {
+    const auto it = controls_.find(name);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+WindowTimer* Form::Timer(const std::string& name) const {
+    const auto it = timers_.find(name);
+    return it == timers_.end() ? nullptr : it->second.get();
+}
+
+void Form::Fire(const std::string& control) const {
+    for (const EventBinding& binding : bindings_) {
+        if (binding.control == control && binding.handler) binding.handler();
+    }
+}
+
+LRESULT CALLBACK Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* creating = static_cast<Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creating));
+    }
+    auto* form = reinterpret_cast<Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->Handle(window, message, wParam, lParam);
+}
+
+LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_COMMAND:
+            if (HIWORD(wParam) == BN_CLICKED) {
+                const auto it = names_.find(LOWORD(wParam));
+                if (it != names_.end()) Fire(it->second);
+                return 0;
+            }
+            break;
+        case WM_TIMER: {
+            const auto it = names_.find(static_cast<int>(wParam));
+            if (it != names_.end()) Fire(it->second);
+            return 0;
+        }
+        case WM_CTLCOLORSTATIC: {
+            // Labels: black text, transparent background over the button face.
+            auto dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        }
+        case WM_DESTROY:
+            // The timer dies with its window; the last window of the program ends the message loop.
+            timers_.clear();
+            window_ = nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace vesk

@@ -1,0 +1,71 @@
+// A small form layer: builds a fixed-frame top-level window and its controls from a description held as data.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Picture.h"
+#include "runtime/core/Bytes.h"
+#include "runtime/win/Handles.h"
+#include "runtime/win/WindowTimer.h"
+
+namespace vesk {
+
+enum class ControlKind { Button, Label, PictureBox, Timer };
+
+struct ControlDescription {
+    ControlKind kind;
+    std::string name;  // the form's own name, e.g. 按钮1 (GBK, like every literal of the program)
+    int left, top, width, height;
+    Text text;                  // GBK
+    bool singleLine = false;    // labels: one line, centred vertically
+    int pictureResource = 0;    // picture boxes
+    std::int32_t periodMs = 0;  // timers: period at creation
+};
+
+using EventHandler = void (*)();
+struct EventBinding {
+    std::string control;  // a button's click or a timer's tick
+    EventHandler handler;
+};
+
+struct FormDescription {
+    Text caption;  // GBK
+    int outerWidth, outerHeight;
+    std::vector<ControlDescription> controls;  // in the form's stored order
+    std::vector<EventBinding> bindings;
+};
+
+class Form {
+public:
+    // Creates and shows the window centred on the primary screen; null when any part cannot be made.
+    static std::unique_ptr<Form> Load(const FormDescription& description, HINSTANCE module);
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    HWND Window() const { return window_; }
+    HWND Control(const std::string& name) const;
+    WindowTimer* Timer(const std::string& name) const;
+
+private:
+    Form() = default;
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool CreateControl(const ControlDescription& control, HINSTANCE module, int id);
+    void Fire(const std::string& control) const;
+
+    HWND window_ = nullptr;
+    std::map<std::string, HWND> controls_;
+    std::map<int, std::string> names_;  // control and timer ids
+    std::map<std::string, std::unique_ptr<WindowTimer>> timers_;
+    std::vector<EventBinding> bindings_;
+    UniqueFont labelFont_;
+    std::vector<UniqueBitmap> pictures_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,156 @@
+// The check cycle runs on the main thread at every timer tick and once on a worker per start. A worker is
+// never killed: its pauses wait on its stop event, and a stopped worker injects nothing more. Killing a
+// thread could leave the allocator's or a system lock held for the main thread to wait on forever.
+#include "automation/win/Play.h"
+
+#include <memory>
+
+#include "automation/core/Timeline.h"
+#include "automation/win/GameWindows.h"
+#include "automation/win/Mouse.h"
+#include "recognition/Recognizer.h"
+#include "runtime/core/Sleep.h"
+#include "runtime/win/Handles.h"
+#include "runtime/win/Runtime.h"
+#include "runtime/win/WindowTimer.h"
+
+namespace vesk::automation {
+
+std::atomic<HWND> gameView{nullptr};
+std::atomic<HWND> desktopWindow{nullptr};
+std::atomic<HANDLE> workerThread{nullptr};
+std::atomic<std::uint32_t> lastProbeColor{0};
+
+namespace {
+
+WindowTimer* checkTimer = nullptr;
+
+// Set once when the program ends: every worker wakes from its pause and stops.
+HANDLE ShutdownEvent() {
+    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    return event;
+}
+
+struct WorkerControl {
+    UniqueHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+
+// Owned by the main thread: the stop signal of the last worker started.
+std::shared_ptr<WorkerControl> currentWorker;
+
+bool StopRequested(HANDLE stop) {
+    HANDLE events[2] = {stop, ShutdownEvent()};
+    return WaitForMultipleObjects(2, events, FALSE, 0) != WAIT_TIMEOUT;
+}
+
+class CycleOnThread : public CycleActor {
+public:
+    Color ReadProbe() override { return recognizer ? recognizer->GetPixelColor(probePoint.x, probePoint.y) : CLR_INVALID; }
+    void RecordProbe(Color color) override { lastProbeColor.store(color); }
+    void MoveToGameView(Point point) override {
+        if (MayAct()) MoveCursorTo(gameView.load(), point.x, point.y);
+    }
+    void ClickAtCursor() override {
+        if (MayAct()) ClickAt({}, {}, 1);
+    }
+
+protected:
+    virtual bool MayAct() = 0;
+};
+
+// The main thread's cycle: plain sleeps that handle no messages.
+class MainThreadCycle final : public CycleOnThread {
+public:
+    bool Pause(std::uint32_t ms) override {
+        SleepMs(ms);
+        return true;
+    }
+
+private:
+    bool MayAct() override { return WaitForSingleObject(ShutdownEvent(), 0) == WAIT_TIMEOUT; }
+};
+
+// A worker's cycle: pauses end early on a stop request, and no input follows one.
+class WorkerCycle final : public CycleOnThread {
+public:
+    explicit WorkerCycle(std::shared_ptr<WorkerControl> control) : control_(std::move(control)) {}
+    bool Pause(std::uint32_t ms) override {
+        HANDLE events[2] = {control_->stop.get(), ShutdownEvent()};
+        return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
+    }
+
+private:
+    bool MayAct() override { return !StopRequested(control_->stop.get()); }
+    std::shared_ptr<WorkerControl> control_;
+};
+
+DWORD WINAPI WorkerRoutine(void* parameter) {
+    std::unique_ptr<std::shared_ptr<WorkerControl>> control(static_cast<std::shared_ptr<WorkerControl>*>(parameter));
+    WorkerCycle cycle(*control);
+    RunCheckCycle(cycle);
+    return 0;
+}
+
+class PinOnMainThread final : public PinActor {
+public:
+    void LookUpWindows() override {
+        gameView.store(FindGameView());
+        desktopWindow.store(FindDesktopWindow());
+    }
+    void Pause(std::uint32_t ms) override { SleepMs(ms); }
+    void MoveToGameView(Point point) override { MoveCursorTo(gameView.load(), point.x, point.y); }
+    void MoveToDesktop(Point point) override { MoveCursorTo(desktopWindow.load(), point.x, point.y); }
+    void PressLeft() override { MouseButtonAction(1, 3); }
+    void ReleaseLeft() override { MouseButtonAction(1, 4); }
+    void ClearGameViewTopmost() override { SetTopmost(gameView.load()); }
+};
+
+}  // namespace
+
+void SetTopmost(HWND window, std::optional<bool> topmost) {
+    if (topmost.value_or(false)) {
+        SetForegroundWindow(window);
+        SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    } else {
+        SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    }
+}
+
+void AttachCheckTimer(WindowTimer* timer) { checkTimer = timer; }
+
+void StopAllWorkers() { SetEvent(ShutdownEvent()); }
+
+}  // namespace vesk::automation
+
+namespace vesk {
+
+using namespace automation;
+
+void PinGameWindow() {
+    PinOnMainThread pin;
+    RunPinSequence(pin);
+}
+
+void StartUnattendedPlay() {
+    gameView.store(FindGameView());
+    if (checkTimer) checkTimer->SetPeriod(checkPeriod);
+    auto control = std::make_shared<WorkerControl>();
+    auto* handOver = new std::shared_ptr<WorkerControl>(control);
+    HANDLE thread = StartThread(WorkerRoutine, handOver);
+    if (!thread) delete handOver;
+    // Only the newest worker can be stopped, so the handle it replaces serves nothing any more; closing it
+    // leaves that worker running to the end of its cycle, as before.
+    if (HANDLE replaced = workerThread.exchange(thread)) CloseHandle(replaced);
+    currentWorker = thread ? control : nullptr;
+}
+
+void StopUnattendedPlay() {
+    if (currentWorker) SetEvent(currentWorker->stop.get());
+}
+
+void OnCheckTimer() {
+    MainThreadCycle cycle;
+    RunCheckCycle(cycle);
+}
+
+}  // namespace vesk

@@ -1,0 +1,39 @@
+// Unattended play: the automation state, the pin drag and the check cycle with its worker thread.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+
+namespace vesk {
+class WindowTimer;
+}
+
+namespace vesk::automation {
+
+// Single words shared between the main thread and the workers without locks.
+extern std::atomic<HWND> gameView;
+extern std::atomic<HWND> desktopWindow;
+extern std::atomic<HANDLE> workerThread;
+extern std::atomic<std::uint32_t> lastProbeColor;
+
+// Clears or sets a window's always-on-top state; only the value of `topmost` counts.
+void SetTopmost(HWND window, std::optional<bool> topmost = {});
+
+// The form timer whose period the start button sets; the shell attaches it once the window exists.
+void AttachCheckTimer(WindowTimer* timer);
+// Asks every worker to stop before its next input; used when the program ends.
+void StopAllWorkers();
+
+}  // namespace vesk::automation
+
+namespace vesk {
+
+// Event handlers of the main window.
+void PinGameWindow();
+void StartUnattendedPlay();
+void StopUnattendedPlay();
+void OnCheckTimer();
+
+}  // namespace vesk

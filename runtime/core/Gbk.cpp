@@ -1,0 +1,16 @@
+// GBK byte rules: a lead byte 0x81-0xFE starts a two-byte character, anything else stands alone.
+#include "runtime/core/Gbk.h"
+
+namespace vesk {
+
+std::size_t GbkCutPoint(std::span<const std::uint8_t> text, std::size_t maxBytes) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t width = IsGbkLead(text[at]) && at + 1 < text.size() ? 2 : 1;
+        if (at + width > maxBytes) break;
+        at += width;
+    }
+    return at;
+}
+
+}  // namespace vesk

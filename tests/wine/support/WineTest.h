@@ -1,0 +1,40 @@
+// Helpers for the Windows tests: child processes, waiting for windows, pumping messages.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace vesk::test {
+
+// The folder of the running test program; the build puts every program of the project next to it.
+std::wstring ProgramFolder();
+
+class ChildProcess {
+public:
+    // Starts `program` (a path) with `arguments`; check Started().
+    ChildProcess(const std::wstring& program, const std::wstring& arguments = L"");
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool Started() const { return info_.hProcess != nullptr; }
+    DWORD Id() const { return info_.dwProcessId; }
+    HANDLE Handle() const { return info_.hProcess; }
+    // The exit code, or nothing when the process is still running after `ms`.
+    std::optional<DWORD> Wait(DWORD ms);
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+// Polls `find` (pumping this thread's messages) until it answers a window or `ms` pass.
+HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 10000);
+bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 10000);
+// Dispatches this thread's messages for `ms`.
+void PumpFor(DWORD ms);
+// The top-level window of process `processId` with this class (any title); null when none.
+HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass);
+
+}  // namespace vesk::test
