@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -73,7 +73,7 @@ inline Bytes Encode(const Picture& p, int bitsPerPixel, Rows rows = Rows::padded
 class ExactBuffer {
 public:
     explicit ExactBuffer(const Bytes& bytes) : size_(bytes.size()), data_(new std::uint8_t[bytes.size()]) {
-        if (size_ != 0) std::memcpy(data_.get(), bytes.data(), size_);
+        std::copy(bytes.begin(), bytes.end(), data_.get());
     }
     ByteView view() const { return {data_.get(), size_}; }
     operator ByteView() const { return view(); }
