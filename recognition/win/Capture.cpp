@@ -1,13 +1,158 @@
-// Capture into BMP bytes.
+// Screen and window capture into BMP bytes: the pixels are copied into a bitmap and read back with GetDIBits.
 #include "recognition/win/Capture.h"
 
+#include <cstring>
+
+#include "runtime/win/Handles.h"
+#include "runtime/win/Runtime.h"
+
 namespace vesk::recognition {
+namespace {
 
-Bytes CaptureScreenRegion(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::optional<HWND>) { return {}; }
+constexpr std::size_t fileHeaderBytes = 14;
+constexpr std::size_t infoHeaderBytes = 40;
+constexpr std::size_t headerBytes = fileHeaderBytes + infoHeaderBytes;
 
-Bytes CaptureWindowRegion(HWND, std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool,
-                          const std::function<std::int16_t()>&) {
-    return {};
+// Sums in 32 bits that wrap like the system's own integers instead of overflowing into undefined behaviour.
+std::int32_t Add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+std::int32_t Sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+void Put16(Bytes& out, std::size_t at, std::uint16_t v) {
+    out[at] = static_cast<std::uint8_t>(v);
+    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The bitmap's format is asked of GetDIBits first, then its rows are read straight behind the 54 header bytes
+// of the result, so the image is built in one buffer. A bitmap that could not be made answers no format: its
+// image size stays 0 and the result is the 54 header bytes alone.
+Bytes EncodeBitmap(HDC dc, HBITMAP bitmap) {
+    BITMAP description{};
+    GetObjectA(bitmap, sizeof description, &description);
+
+    // Room for a colour table or bit-field masks, which some drivers add to a format answer.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } query{};
+    query.header.biSize = infoHeaderBytes;
+    GetDIBits(dc, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS);
+
+    const std::size_t imageSize = query.header.biSizeImage;
+    Bytes image(headerBytes + imageSize);
+    // A 32-bit format may come back as bit fields; the rows are wanted as plain RGB.
+    query.header.biCompression = BI_RGB;
+    GetDIBits(dc, bitmap, 0, static_cast<UINT>(description.bmHeight), imageSize ? image.data() + headerBytes : nullptr,
+              reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS);
+
+    Put16(image, 0, 0x4D42);
+    Put32(image, 2, static_cast<std::uint32_t>(headerBytes + query.header.biSizeImage));
+    Put32(image, 10, static_cast<std::uint32_t>(headerBytes));
+    std::memcpy(image.data() + fileHeaderBytes, &query.header, infoHeaderBytes);
+    return image;
+}
+
+// What the rows of a bitmap that cannot be made come out as: both headers, no pixels.
+Bytes HeaderOnlyImage() {
+    Bytes image(headerBytes);
+    Put16(image, 0, 0x4D42);
+    Put32(image, 2, static_cast<std::uint32_t>(headerBytes));
+    Put32(image, 10, static_cast<std::uint32_t>(headerBytes));
+    Put32(image, 14, static_cast<std::uint32_t>(infoHeaderBytes));
+    return image;
+}
+
+}  // namespace
+
+Bytes CaptureScreenRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          std::optional<HWND> window) {
+    std::int32_t sourceX = x, sourceY = y, w = width, h = height;
+    if (window) {
+        // Given at all, even as 0, the window decides the frame; failed geometry calls leave origin and rectangle 0.
+        POINT origin{0, 0};
+        ClientToScreen(*window, &origin);
+        RECT client{};
+        GetClientRect(*window, &client);
+        sourceX = Add(x, origin.x);
+        sourceY = Add(y, origin.y);
+        if (width == 0) w = Sub(client.right, x);
+        if (height == 0) h = Sub(client.bottom, y);
+    } else {
+        if (width == 0) w = Sub(ScreenWidth(), x);
+        if (height == 0) h = Sub(ScreenHeight(), y);
+    }
+    // An empty or negative region has no pixels; it answers what a bitmap that cannot be made gives. A negative
+    // height must not reach CreateDIBSection, which would make a top-down bitmap of it.
+    if (w <= 0 || h <= 0) return HeaderOnlyImage();
+
+    WindowDc screen(nullptr);
+    MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = infoHeaderBytes;
+    format.bmiHeader.biWidth = w;
+    format.bmiHeader.biHeight = h;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 24;
+    format.bmiHeader.biCompression = BI_RGB;
+    UniqueBitmap bitmap(CreateDIBSection(memory.get(), &format, DIB_RGB_COLORS, nullptr, nullptr, 0));
+    {
+        SelectGuard select(memory.get(), bitmap.get());
+        BitBlt(memory.get(), 0, 0, w, h, screen.Get(), sourceX, sourceY, SRCCOPY);
+    }
+    return EncodeBitmap(memory.get(), bitmap.get());
+}
+
+Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          bool wholeWindow, const std::function<std::int16_t()>& colorDepth) {
+    if (!IsWindow(window) || !IsWindowVisible(window)) return {};
+    // PrintWindow renders into a bitmap of the display's format; below 24 bits the pixels would not be
+    // the bytes that searches compare.
+    if (colorDepth() < 24) return {};
+
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const std::int32_t outerWidth = Sub(outer.right, outer.left), outerHeight = Sub(outer.bottom, outer.top);
+    std::int32_t sourceX = x, sourceY = y, w = width, h = height;
+    if (!wholeWindow) {
+        RECT client{};
+        GetClientRect(window, &client);
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        sourceX = Add(Sub(origin.x, outer.left), x);
+        sourceY = Add(Sub(origin.y, outer.top), y);
+        w = width >= 1 ? width : client.right;
+        h = height >= 1 ? height : client.bottom;
+    }
+    // Nothing to render or nothing to cut: a window without a picture or a region without pixels cannot be
+    // captured, the same answer as the other refusals.
+    if (outerWidth <= 0 || outerHeight <= 0 || w <= 0 || h <= 0) return {};
+
+    WindowDc screen(nullptr);
+    MemoryDc cutDc;
+    UniqueBitmap cut;
+    std::optional<SelectGuard> cutSelect;
+    {
+        // The whole window's picture is needed only until the region has been cut out of it.
+        MemoryDc printDc(CreateCompatibleDC(screen.Get()));
+        UniqueBitmap print(CreateCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
+        SelectGuard printSelect(printDc.get(), print.get());
+        if (!PrintWindow(window, printDc.get(), 0)) return {};
+
+        cutDc.reset(CreateCompatibleDC(screen.Get()));
+        cut.reset(CreateCompatibleBitmap(screen.Get(), w, h));
+        cutSelect.emplace(cutDc.get(), cut.get());
+        // Whatever part of the region lies beyond the window's picture comes out black.
+        PatBlt(cutDc.get(), 0, 0, w, h, BLACKNESS);
+        BitBlt(cutDc.get(), 0, 0, w, h, printDc.get(), sourceX, sourceY, SRCCOPY);
+    }
+    // The cut bitmap stays selected while it is read; GDI reads a selected memory bitmap all the same.
+    return EncodeBitmap(cutDc.get(), cut.get());
 }
 
 }  // namespace vesk::recognition
