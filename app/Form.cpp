@@ -193,6 +193,10 @@ LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (it != names_.end()) Fire(it->second);
             return 0;
         }
+        case WM_SYSCOMMAND:
+            // A fixed frame: no size change, whoever asks (a caption double-click, a script, a tool).
+            if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;
+            break;
         case WM_CTLCOLORSTATIC: {
             // Labels: black text, transparent background over the button face.
             auto dc = reinterpret_cast<HDC>(wParam);
