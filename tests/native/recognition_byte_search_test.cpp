@@ -99,6 +99,34 @@ TEST(RecognitionByteSearch, AgreesWithThePlainLoopOnRandomInputs) {
     }
 }
 
+// Long inputs with few distinct bytes make candidate after candidate fail, so the searches give up
+// their filter part-way and carry on with Shift-And; the answers must not change at that seam.
+TEST(RecognitionByteSearch, LongRepetitiveInputsAgreeWithThePlainLoop) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 24; ++round) {
+        const std::size_t n = 20000 + rng() % 5000;
+        Bytes hayBytes(n);
+        for (auto& v : hayBytes) {   // 100, 103 and now and then 106
+            const unsigned r = rng() % 20;
+            v = std::uint8_t(r < 10 ? 100 : r < 19 ? 103 : 106);
+        }
+        static constexpr std::size_t lengths[] = {6, 40, 64, 70, 150};
+        const std::size_t m = lengths[round % 5];
+        const std::size_t at = n - m - rng() % 300;
+        Bytes needleBytes(hayBytes.begin() + at, hayBytes.begin() + at + m);
+        ExactBuffer hay(hayBytes), needle(needleBytes);
+        for (std::int32_t tolerance : {0, 1, 3}) {
+            SCOPED_TRACE(::testing::Message() << "m " << m << " tol " << tolerance);
+            const std::int32_t start = std::int32_t(rng() % 100);
+            ASSERT_EQ(FuzzyFindBytes(hay, needle, start, tolerance), reference::FuzzyFind(hay, needle, start, tolerance));
+            for (auto kernel : {detail::Kernel::scalar, detail::Kernel::simd}) {
+                std::size_t found = detail::FindFitting(SingleRun(hay.view().data(), n), needle, 0, tolerance, kernel);
+                ASSERT_EQ(found == detail::npos ? -1 : std::int32_t(found + 1), reference::FuzzyFind(hay, needle, 1, tolerance));
+            }
+        }
+    }
+}
+
 // Screen-sized uniform data is where the shift-by-one loop degrades to n * m; these finish at once.
 TEST(RecognitionByteSearch, ScreenSizedUniformDataStaysFast) {
     const std::size_t n = 1920 * 1080 * 4;

@@ -73,7 +73,7 @@ inline Bytes Encode(const Picture& p, int bitsPerPixel, Rows rows = Rows::padded
 class ExactBuffer {
 public:
     explicit ExactBuffer(const Bytes& bytes) : size_(bytes.size()), data_(new std::uint8_t[bytes.size()]) {
-        std::copy(bytes.begin(), bytes.end(), data_.get());
+        for (std::size_t i = 0; i < size_; ++i) data_[i] = bytes[i];
     }
     ByteView view() const { return {data_.get(), size_}; }
     operator ByteView() const { return view(); }
