@@ -1,0 +1,137 @@
+// The table is driven through the same registered message as `standin-table.exe --arm`, but sent from here
+// so that the test goes on only after the table has changed.
+#include "tests/wine/support/StandinTable.h"
+
+#include <sstream>
+
+#include "tools/standin-table/Protocol.h"
+
+namespace vesk::test {
+
+namespace {
+
+std::wstring NewLogPath() {
+    wchar_t folder[MAX_PATH + 1] = {};
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"stt", 0, path)) return L"";
+    return path;
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+}  // namespace
+
+StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()) {
+    std::wstring arguments = L"--log \"" + logPath_ + L"\" --at " + std::to_wstring(options.at.x) + L" " +
+                             std::to_wstring(options.at.y);
+    if (options.desktop) arguments += L" --desktop";
+    if (options.armed) arguments += L" --armed";
+    process_ = std::make_unique<ChildProcess>(ProgramFolder() + L"\\standin-table.exe", arguments);
+    if (!process_->Started()) return;
+    // The frame is shown after its view is made, so a visible frame has its view.
+    frame_ = WaitForWindow([&]() -> HWND {
+        HWND frame = FindProcessWindow(process_->Id(), standin::frameClass);
+        return frame && IsWindowVisible(frame) ? frame : nullptr;
+    });
+    if (frame_) view_ = FindWindowExW(frame_, nullptr, standin::viewClass, nullptr);
+}
+
+StandinTable::~StandinTable() {
+    if (process_->Started() && !process_->Wait(0)) Quit(3000);
+    process_.reset();  // ends the table if it is still there
+    if (!logPath_.empty()) DeleteFileW(logPath_.c_str());
+}
+
+bool StandinTable::Arm() { return Command(standin::commandArm, standin::armedColor); }
+bool StandinTable::Disarm() { return Command(standin::commandDisarm, standin::disarmedColor); }
+
+bool StandinTable::Command(WPARAM command, COLORREF shows) {
+    if (!frame_) return false;
+    DWORD_PTR handled = 0;
+    if (!SendMessageTimeoutW(frame_, RegisterWindowMessageW(standin::commandMessageName), command, 0,
+                             SMTO_ABORTIFHUNG, 5000, &handled) ||
+        !handled) {
+        return false;
+    }
+    const POINT trigger = TriggerOnScreen();
+    if (WindowFromPoint(trigger) != view_) return true;
+    return WaitUntil(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            const COLORREF seen = GetPixel(screen, trigger.x, trigger.y);
+            ReleaseDC(nullptr, screen);
+            return seen == shows;
+        },
+        3000);
+}
+
+bool StandinTable::Quit(DWORD ms) {
+    if (!process_->Started()) return false;
+    if (frame_) {
+        DWORD_PTR handled = 0;
+        SendMessageTimeoutW(frame_, RegisterWindowMessageW(standin::commandMessageName), standin::commandQuit, 0,
+                            SMTO_ABORTIFHUNG, 2000, &handled);
+    }
+    const std::optional<DWORD> code = process_->Wait(ms);
+    return code && *code == 0;
+}
+
+std::vector<TableRecord> StandinTable::Records() const {
+    std::vector<TableRecord> records;
+    std::istringstream lines(ReadWholeFile(logPath_));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        TableRecord record;
+        if (fields >> record.timeMs >> record.kind >> record.button >> record.view.x >> record.view.y >>
+            record.screen.x >> record.screen.y) {
+            records.push_back(record);
+        }
+    }
+    return records;
+}
+
+RECT StandinTable::FrameRect() const {
+    RECT rect{};
+    GetWindowRect(frame_, &rect);
+    return rect;
+}
+
+RECT StandinTable::ViewRect() const {
+    RECT rect{};
+    GetClientRect(view_, &rect);
+    MapWindowPoints(view_, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+POINT StandinTable::TriggerOnScreen() const {
+    POINT point = standin::triggerCentre;
+    ClientToScreen(view_, &point);
+    return point;
+}
+
+std::vector<TableClick> LeftClicks(const std::vector<TableRecord>& records) {
+    std::vector<TableClick> clicks;
+    for (const TableRecord& record : records) {
+        if (record.button != "left") continue;
+        if (record.kind == "press") {
+            clicks.push_back({record, false});
+        } else if (record.kind == "release" && !clicks.empty() && !clicks.back().released &&
+                   record.view.x == clicks.back().press.view.x && record.view.y == clicks.back().press.view.y) {
+            clicks.back().released = true;
+        }
+    }
+    return clicks;
+}
+
+}  // namespace vesk::test

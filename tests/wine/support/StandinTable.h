@@ -1,0 +1,74 @@
+// Test helper: runs standin-table.exe as a child process, drives it and reads back what it saw.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/WineTest.h"
+
+namespace vesk::test {
+
+// One line of the table's log.
+struct TableRecord {
+    std::uint64_t timeMs = 0;  // GetTickCount64, the same clock in every process
+    std::string kind;          // open, press, release, move, arm, disarm, close
+    std::string button;        // left, right, middle; - for the other kinds
+    POINT view{};              // client coordinates of the view (0, 0 for kinds without a point)
+    POINT screen{};            // screen coordinates; for open, move, arm, disarm and close the view's origin
+};
+
+class StandinTable {
+public:
+    struct Options {
+        POINT at{150, 60};     // the frame's top-left corner
+        bool desktop = false;  // also a stand-in desktop shell window "Progman" / "Program Manager"
+        bool armed = false;    // the trigger shows from the start
+    };
+
+    // Starts the table from the test program's folder and waits for its windows; check Ready().
+    explicit StandinTable(const Options& options);
+    StandinTable() : StandinTable(Options{}) {}
+    // Quits the table, ending the process if it does not go, and removes its log.
+    ~StandinTable();
+    StandinTable(const StandinTable&) = delete;
+    StandinTable& operator=(const StandinTable&) = delete;
+
+    bool Ready() const { return frame_ && view_; }
+    HWND Frame() const { return frame_; }
+    HWND View() const { return view_; }
+    DWORD ProcessId() const { return process_->Id(); }
+
+    // True once the table has handled the command and, where the trigger square is in sight, the screen
+    // shows its new colour.
+    bool Arm();
+    bool Disarm();
+    // True when the table ends with exit code 0 within `ms`.
+    bool Quit(DWORD ms = 5000);
+
+    std::vector<TableRecord> Records() const;
+    RECT FrameRect() const;  // screen coordinates
+    RECT ViewRect() const;   // the view's client area in screen coordinates
+    // The screen point at the centre of the trigger square, where it stands now.
+    POINT TriggerOnScreen() const;
+
+private:
+    bool Command(WPARAM command, COLORREF shows);
+
+    std::wstring logPath_;
+    std::unique_ptr<ChildProcess> process_;
+    HWND frame_ = nullptr;
+    HWND view_ = nullptr;
+};
+
+// Left clicks among the records: each press of the left button, with whether a release at the same view
+// point followed it before the next press.
+struct TableClick {
+    TableRecord press;
+    bool released = false;
+};
+std::vector<TableClick> LeftClicks(const std::vector<TableRecord>& records);
+
+}  // namespace vesk::test

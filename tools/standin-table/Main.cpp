@@ -1,0 +1,101 @@
+// Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
+//   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed]
+//   standin-table.exe --arm | --disarm | --quit
+// A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tools/standin-table/DesktopWindow.h"
+#include "tools/standin-table/EventLog.h"
+#include "tools/standin-table/Protocol.h"
+#include "tools/standin-table/TableWindow.h"
+
+namespace {
+
+using namespace vesk::standin;
+
+struct Options {
+    std::wstring logPath;
+    POINT at{150, 60};
+    bool desktop = false;
+    bool armed = false;
+    std::optional<Command> command;
+};
+
+std::optional<int> ParseInt(const wchar_t* text) {
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(text, &end, 10);
+    if (end == text || *end != L'\0') return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<Options> ParseArguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments) return std::nullopt;
+    Options options;
+    bool valid = true;
+    for (int i = 1; i < count && valid; ++i) {
+        const std::wstring argument = arguments[i];
+        if (argument == L"--log" && i + 1 < count) {
+            options.logPath = arguments[++i];
+        } else if (argument == L"--at" && i + 2 < count) {
+            const auto x = ParseInt(arguments[++i]);
+            const auto y = ParseInt(arguments[++i]);
+            valid = x && y;
+            if (valid) options.at = {*x, *y};
+        } else if (argument == L"--desktop") {
+            options.desktop = true;
+        } else if (argument == L"--armed") {
+            options.armed = true;
+        } else if (argument == L"--arm") {
+            options.command = commandArm;
+        } else if (argument == L"--disarm") {
+            options.command = commandDisarm;
+        } else if (argument == L"--quit") {
+            options.command = commandQuit;
+        } else {
+            valid = false;
+        }
+    }
+    LocalFree(arguments);
+    if (!valid) return std::nullopt;
+    return options;
+}
+
+// Sent rather than posted, so that a script's next step sees the table already changed.
+int SendCommand(Command command) {
+    HWND frame = FindWindowW(frameClass, tableTitle);
+    if (!frame) return 1;
+    DWORD_PTR handled = 0;
+    if (!SendMessageTimeoutW(frame, RegisterWindowMessageW(commandMessageName), command, 0, SMTO_ABORTIFHUNG, 5000,
+                             &handled)) {
+        return 1;
+    }
+    return handled ? 0 : 1;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
+    const std::optional<Options> options = ParseArguments();
+    if (!options) return 2;
+    if (options->command) return SendCommand(*options->command);
+
+    EventLog log(options->logPath);
+    // Created before the table, and kept at the bottom, so that it never covers the table.
+    if (options->desktop && !CreateDesktopWindow(module)) return 3;
+    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, log);
+    if (!table) return 3;
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}

@@ -1,0 +1,230 @@
+// The table reacts to the mouse the way the tool relies on: a press in the strip along the view's top starts
+// a drag that the window follows until the release, and the window never goes above or left of the screen's
+// top-left corner, so a drag that ends at the corner pins it there. The drag is applied again at the release,
+// because synthetic input may not produce a mouse move between the press and the release.
+#include "tools/standin-table/TableWindow.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "tools/standin-table/Protocol.h"
+
+namespace vesk::standin {
+
+namespace {
+
+constexpr COLORREF feltColor = RGB(0x1E, 0x6B, 0x3A);
+constexpr COLORREF stripColor = RGB(0x1F, 0x3A, 0x70);
+constexpr COLORREF markColor = RGB(0xFF, 0xFF, 0xFF);
+
+RECT TriggerRect() {
+    const int half = triggerSize / 2;
+    return {triggerCentre.x - half, triggerCentre.y - half, triggerCentre.x + half, triggerCentre.y + half};
+}
+
+void Fill(HDC dc, const RECT& rect, COLORREF color) {
+    HBRUSH brush = CreateSolidBrush(color);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void DrawLabel(HDC dc, int x, int y, const std::wstring& text) {
+    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+bool RegisterWindowClass(HINSTANCE module, const wchar_t* name, WNDPROC proc) {
+    WNDCLASSEXW windowClass{sizeof windowClass};
+    windowClass.lpfnWndProc = proc;
+    windowClass.hInstance = module;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = name;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, EventLog& log) {
+    if (!RegisterWindowClass(module, frameClass, FrameProc) || !RegisterWindowClass(module, viewClass, ViewProc)) {
+        return nullptr;
+    }
+    std::unique_ptr<Table> table(new Table(log));
+    table->armed_ = armed;
+    table->commandMessage_ = RegisterWindowMessageW(commandMessageName);
+    LOGFONTW font{};
+    font.lfHeight = -14;
+    font.lfCharSet = GB2312_CHARSET;
+    table->font_ = CreateFontIndirectW(&font);
+    // Borderless, so that the view's client origin is the frame's corner: pinned at (0, 0), view and screen
+    // coordinates are the same.
+    table->frame_ = CreateWindowExW(0, frameClass, tableTitle, WS_POPUP | WS_CLIPCHILDREN, at.x, at.y, viewWidth,
+                                    viewHeight, nullptr, nullptr, module, table.get());
+    if (!table->frame_) return nullptr;
+    table->view_ = CreateWindowExW(0, viewClass, tableTitle, WS_CHILD | WS_VISIBLE, 0, 0, viewWidth, viewHeight,
+                                   table->frame_, nullptr, module, table.get());
+    if (!table->view_) return nullptr;
+    POINT origin{0, 0};
+    ClientToScreen(table->view_, &origin);
+    table->lastOrigin_ = origin;
+    log.Write("open", "-", {0, 0}, origin);
+    if (armed) log.Write("arm", "-", {0, 0}, origin);
+    ShowWindow(table->frame_, SW_SHOWNORMAL);
+    UpdateWindow(table->frame_);
+    return table;
+}
+
+Table::~Table() {
+    if (frame_ && IsWindow(frame_)) {
+        SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(view_, GWLP_USERDATA, 0);
+        DestroyWindow(frame_);
+    }
+    if (font_) DeleteObject(font_);
+}
+
+LRESULT CALLBACK Table::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    auto* table = reinterpret_cast<Table*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!table) return DefWindowProcW(window, message, wParam, lParam);
+    return table->HandleFrame(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Table::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    auto* table = reinterpret_cast<Table*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!table) return DefWindowProcW(window, message, wParam, lParam);
+    return table->HandleView(window, message, wParam, lParam);
+}
+
+LRESULT Table::HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == commandMessage_ && commandMessage_ != 0) {
+        switch (wParam) {
+            case commandArm: SetArmed(true); return 1;
+            case commandDisarm: SetArmed(false); return 1;
+            case commandQuit: DestroyWindow(window); return 1;
+        }
+        return 0;
+    }
+    switch (message) {
+        case WM_MOVE: {
+            if (!view_) break;
+            POINT origin{0, 0};
+            ClientToScreen(view_, &origin);
+            if (origin.x == lastOrigin_.x && origin.y == lastOrigin_.y) break;
+            lastOrigin_ = origin;
+            log_.Write("move", "-", {0, 0}, origin);
+            break;
+        }
+        case WM_DESTROY:
+            log_.Write("close", "-", {0, 0}, lastOrigin_);
+            frame_ = nullptr;
+            PostQuitMessage(0);
+            return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: OnButton(message, lParam); return 0;
+        case WM_MOUSEMOVE:
+            if (dragging_) {
+                POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ClientToScreen(window, &screen);
+                FollowCursor(screen);
+            }
+            return 0;
+        case WM_CAPTURECHANGED: dragging_ = false; return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            Paint(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_ERASEBKGND: return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Table::OnButton(UINT message, LPARAM lParam) {
+    const POINT view{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    POINT screen = view;
+    ClientToScreen(view_, &screen);
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    const char* button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? "left"
+                         : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? "right"
+                                                                                : "middle";
+    log_.Write(press ? "press" : "release", button, view, screen);
+
+    if (message == WM_LBUTTONDOWN && view.y >= 0 && view.y < dragStripHeight) {
+        RECT frame;
+        GetWindowRect(frame_, &frame);
+        grabOffset_ = {screen.x - frame.left, screen.y - frame.top};
+        dragging_ = true;
+        SetCapture(view_);
+    } else if (message == WM_LBUTTONUP && dragging_) {
+        FollowCursor(screen);
+        dragging_ = false;
+        ReleaseCapture();
+    }
+}
+
+void Table::FollowCursor(POINT screen) {
+    const int left = std::max<LONG>(0, screen.x - grabOffset_.x);
+    const int top = std::max<LONG>(0, screen.y - grabOffset_.y);
+    SetWindowPos(frame_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Table::SetArmed(bool armed) {
+    armed_ = armed;
+    POINT origin{0, 0};
+    ClientToScreen(view_, &origin);
+    log_.Write(armed ? "arm" : "disarm", "-", {0, 0}, origin);
+    InvalidateRect(view_, nullptr, FALSE);
+    UpdateWindow(view_);
+}
+
+void Table::Paint(HDC dc) const {
+    Fill(dc, {0, 0, viewWidth, viewHeight}, feltColor);
+    Fill(dc, {0, 0, viewWidth, dragStripHeight}, stripColor);
+    const HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_) : GetStockObject(DEFAULT_GUI_FONT);
+    const HGDIOBJ previousFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, markColor);
+    DrawLabel(dc, 8, 7, tableTitle);
+
+    const RECT trigger = TriggerRect();
+    Fill(dc, trigger, armed_ ? armedColor : disarmedColor);
+    DrawLabel(dc, trigger.right + 8, trigger.top + 4, armed_ ? L"armed: a round is ready" : L"waiting");
+
+    const HGDIOBJ previousPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    const HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    int number = 1;
+    for (const POINT& mark : clickMarks) {
+        Ellipse(dc, mark.x - 10, mark.y - 10, mark.x + 11, mark.y + 11);
+        MoveToEx(dc, mark.x - 14, mark.y, nullptr);
+        LineTo(dc, mark.x + 15, mark.y);
+        MoveToEx(dc, mark.x, mark.y - 14, nullptr);
+        LineTo(dc, mark.x, mark.y + 15);
+        DrawLabel(dc, mark.x + 14, mark.y - 24, L"click " + std::to_wstring(number++));
+    }
+    SelectObject(dc, previousBrush);
+    SelectObject(dc, previousPen);
+    SelectObject(dc, previousFont);
+}
+
+}  // namespace vesk::standin

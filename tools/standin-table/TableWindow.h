@@ -1,0 +1,43 @@
+// The stand-in game table: a borderless frame and the view that fills it, as the game client shows them.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "tools/standin-table/EventLog.h"
+
+namespace vesk::standin {
+
+class Table {
+public:
+    // Creates and shows the frame with its top-left corner at `at`; null when a window cannot be made.
+    static std::unique_ptr<Table> Create(HINSTANCE module, POINT at, bool armed, EventLog& log);
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    HWND Frame() const { return frame_; }
+
+private:
+    explicit Table(EventLog& log) : log_(log) {}
+    static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void OnButton(UINT message, LPARAM lParam);
+    void FollowCursor(POINT screen);
+    void SetArmed(bool armed);
+    void Paint(HDC dc) const;
+
+    EventLog& log_;
+    HWND frame_ = nullptr;
+    HWND view_ = nullptr;
+    HFONT font_ = nullptr;
+    bool armed_ = false;
+    bool dragging_ = false;
+    POINT grabOffset_{};  // cursor minus the frame's top-left corner while a drag lasts
+    POINT lastOrigin_{LONG_MIN, LONG_MIN};
+    UINT commandMessage_ = 0;
+};
+
+}  // namespace vesk::standin
