@@ -16,6 +16,8 @@ struct TextStyle {
     std::int32_t bold = 0, italic = 0, underline = 0;
 };
 
+// The font of the overlay as its LOGFONTA fields: face in GBK, cut to 31 bytes without halving a character.
+LOGFONTA OverlayFont(const TextStyle& style);
 void DrawTextOverlay(HWND window, std::int32_t x, std::int32_t y, const Text& text, const TextStyle& style);
 
 }  // namespace vesk::recognition

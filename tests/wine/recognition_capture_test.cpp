@@ -372,12 +372,20 @@ TEST_F(Capture, WindowCaptureIsRefusedBelowTwentyFourBits) {
     DestroyWindow(hidden);
 }
 
-// Runs only where the display itself is below 24 bits (VESK_SCREEN=1024x768x16).
-TEST_F(Capture, LowDepthDisplayRefusesWindowCaptureButNotScreenCapture) {
-    if (recognizer_.GetColorDepth() >= 24) GTEST_SKIP() << "display at " << recognizer_.GetColorDepth() << " bits";
-    EXPECT_TRUE(recognizer_.CaptureWindow(window_).empty());
-    EXPECT_EQ(recognizer_.GetWindowPixelColor(window_, 0, 1), noPixel);
-    ExpectLayout(recognizer_.CaptureScreen(0, 0, {}, {}, window_), {clientWidth, clientHeight, 24});
+// Runs only where the display itself is below 24 bits: the ctest entry is for 24 bits, so run this program by
+// hand with VESK_SCREEN=1024x768x16 scripts/wine-run ... --gtest_filter=LowDepthDisplay.*
+TEST(LowDepthDisplay, RefusesWindowCaptureButNotScreenCapture) {
+    识图1类 recognizer;
+    if (recognizer.GetColorDepth() >= 24) GTEST_SKIP() << "display at " << recognizer.GetColorDepth() << " bits";
+    HWND window = MakeWindow(WS_POPUP);
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    UpdateWindow(window);
+    vesk::test::PumpFor(200);
+    EXPECT_TRUE(recognizer.CaptureWindow(window).empty());
+    EXPECT_EQ(recognizer.GetWindowPixelColor(window, 0, 1), noPixel);
+    EXPECT_EQ(recognizer.FindColorInWindow(window, background, 0, 0, 0, 0, 255), notFound);
+    ExpectLayout(recognizer.CaptureScreen(0, 0, {}, {}, window), {clientWidth, clientHeight, 24});
+    DestroyWindow(window);
 }
 
 TEST_F(Capture, ScreenPixelColorWithAndWithoutWindow) {
