@@ -10,8 +10,9 @@
 namespace vesk::recognition {
 
 // Only the image's bottom row is compared, byte for byte against the pixel data seen as one string,
-// so a hit may begin inside a pixel and may run on from the end of one row into the next; the hit
-// then counts for the pixel holding byte P of the 1-based position P, i.e. index P / b.
+// so a hit may begin inside a pixel and may run on from the end of one row into the next. A hit at
+// the 1-based position P counts for the pixel with index P / b: the pixel it begins in, or the next
+// one when it begins on a pixel's last byte. Callers rely on these points as they are.
 //
 // Padded 24-bit bitmaps are searched with their row padding left out. Padding is no picture, and a
 // user looking for an image expects the same answer whatever the screen width: with the padding
