@@ -1,7 +1,10 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed]
 //   standin-table.exe --arm | --disarm | --quit
+//   standin-table.exe --locate TEXT | --close-tool
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
+// --locate prints the screen centre "x y" of the visible button captioned TEXT, so that a script can click it
+// with the real mouse; --close-tool closes the tool's main window as its close button would.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -25,6 +28,8 @@ struct Options {
     bool desktop = false;
     bool armed = false;
     std::optional<Command> command;
+    std::wstring locate;
+    bool closeTool = false;
 };
 
 std::optional<int> ParseInt(const wchar_t* text) {
@@ -59,6 +64,10 @@ std::optional<Options> ParseArguments() {
             options.command = commandDisarm;
         } else if (argument == L"--quit") {
             options.command = commandQuit;
+        } else if (argument == L"--locate" && i + 1 < count) {
+            options.locate = arguments[++i];
+        } else if (argument == L"--close-tool") {
+            options.closeTool = true;
         } else {
             valid = false;
         }
@@ -80,12 +89,54 @@ int SendCommand(Command command) {
     return handled ? 0 : 1;
 }
 
+struct ButtonSearch {
+    const std::wstring* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchButton(HWND child, LPARAM parameter) {
+    auto* search = reinterpret_cast<ButtonSearch*>(parameter);
+    wchar_t name[32] = {}, text[256] = {};
+    GetClassNameW(child, name, 32);
+    GetWindowTextW(child, text, 256);
+    if (lstrcmpiW(name, L"Button") != 0 || *search->caption != text || !IsWindowVisible(child)) return TRUE;
+    search->found = child;
+    return FALSE;
+}
+
+BOOL CALLBACK SearchTopLevel(HWND window, LPARAM parameter) {
+    if (IsWindowVisible(window)) EnumChildWindows(window, MatchButton, parameter);
+    return reinterpret_cast<ButtonSearch*>(parameter)->found == nullptr;
+}
+
+int Locate(const std::wstring& caption) {
+    ButtonSearch search{&caption, nullptr};
+    EnumWindows(SearchTopLevel, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) return 1;
+    RECT r;
+    GetWindowRect(search.found, &r);
+    char line[64];
+    const int length = wsprintfA(line, "%ld %ld\n", (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(length), &written, nullptr);
+    return 0;
+}
+
+int CloseTool() {
+    HWND tool = FindWindowW(L"VeskAutoPlayForm", nullptr);
+    if (!tool) return 1;
+    PostMessageW(tool, WM_CLOSE, 0, 0);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const std::optional<Options> options = ParseArguments();
     if (!options) return 2;
     if (options->command) return SendCommand(*options->command);
+    if (!options->locate.empty()) return Locate(options->locate);
+    if (options->closeTool) return CloseTool();
 
     EventLog log(options->logPath);
     // Created before the table, and kept at the bottom, so that it never covers the table.
