@@ -49,19 +49,28 @@ ByteRuns BitmapPixelRows(ByteView bitmap, std::uint32_t width, std::uint32_t hei
     return SingleRun(pixels, available);
 }
 
-Color GetBitmapPixelColor(ByteView bitmap, std::int32_t x, std::int32_t y) {
-    if (bitmap.size() < headerBytes + 4) return noPixel;
-    const std::uint32_t w = Read16(bitmap, 18), h = Read16(bitmap, 22);
-    if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) > w || static_cast<std::uint32_t>(y) > h) return noPixel;
-    // Row 0 and the column after the last pixel of row 1 lie past the last pixel: no pixel there.
-    const std::uint64_t index = StorageIndex(w, h, x, y);
-    if (index >= std::uint64_t{w} * h) return noPixel;
-    const std::int32_t b = bitmap.size() >= headerBytes + 4 * std::uint64_t{w} * h ? 4 : 3;
-    const ByteRuns rows = BitmapPixelRows(bitmap, w, h, b);
-    const std::uint64_t logical = index * b;
-    if (logical + 3 > rows.size()) return noPixel;   // truncated or lying header
-    return ColorAt(rows.At(static_cast<std::size_t>(logical)));
+namespace detail {
+
+Color BitmapPixelColorElsewhere(ByteView bitmap, std::uint32_t w, std::uint32_t h, std::int32_t x, std::int32_t y,
+                                std::uint32_t index) {
+    const std::uint8_t* pixels = bitmap.data() + headerBytes;
+    const std::size_t available = bitmap.size() - headerBytes;
+    if (w % 4 != 0) {
+        const std::uint64_t rowBytes = 3 * std::uint64_t{w};
+        const std::uint64_t stride = (rowBytes + 3) & ~std::uint64_t{3};
+        if (available >= stride * (h - 1) + rowBytes) {
+            // Padded rows. Column W is the first pixel of the row above.
+            const bool wraps = static_cast<std::uint32_t>(x) == w;
+            const std::uint64_t row = h - static_cast<std::uint32_t>(y) + wraps;
+            const std::uint64_t column = wraps ? 0 : static_cast<std::uint32_t>(x);
+            return ColorAt(pixels + row * stride + 3 * column);
+        }
+    }
+    if (index > (available - 3) / 3) return noPixel;   // truncated or lying header
+    return ColorAt(pixels + std::size_t{index} * 3);
 }
+
+}  // namespace detail
 
 Color ReadCapturePixel(ByteView capture, std::int32_t x, std::int32_t y, std::int32_t bytesPerPixel) {
     if (capture.size() < headerBytes || (bytesPerPixel != 3 && bytesPerPixel != 4)) return noPixel;

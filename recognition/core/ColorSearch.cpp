@@ -1,4 +1,4 @@
-// Colour search over bitmap pixels, 16 or 48 bytes per SSE2 step with pixel-aligned hit masks. Pure.
+// Colour search over bitmap pixels, 64 or 48 bytes per SSE2 step with pixel-aligned hit masks. Pure.
 #include "recognition/core/ColorSearch.h"
 
 #include <algorithm>
@@ -25,13 +25,17 @@ struct Target {
 };
 
 #if defined(__SSE2__)
-// Bit t set when byte t of v lies within allowance[t] of colour[t].
-inline unsigned FitMask(const std::uint8_t* p, __m128i colour, __m128i allowance) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i distance = _mm_or_si128(_mm_subs_epu8(v, colour), _mm_subs_epu8(colour, v));
-    __m128i fits = _mm_cmpeq_epi8(_mm_subs_epu8(distance, allowance), _mm_setzero_si128());
-    return static_cast<unsigned>(_mm_movemask_epi8(fits));
+// A byte fits when clamping it into [low, high] leaves it as it is.
+inline __m128i FitBytes(const std::uint8_t* p, __m128i low, __m128i high) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, low), high), v);
 }
+// The same per 32-bit pixel: all four lanes of a fitting pixel are set.
+inline __m128i FitPixels(const std::uint8_t* p, __m128i low, __m128i high) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return _mm_cmpeq_epi32(_mm_min_epu8(_mm_max_epu8(v, low), high), v);
+}
+inline unsigned Mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
 constexpr std::uint64_t EveryThirdBit() {
     std::uint64_t bits = 0;
@@ -45,30 +49,50 @@ constexpr std::uint64_t EveryThirdBit() {
 std::size_t ScanRun(const std::uint8_t* s, std::size_t count, std::size_t runBytes, std::int32_t bpp,
                     std::size_t k, const Target& t, Kernel kernel) {
 #if defined(__SSE2__)
+    const int channel[3] = {t.blue, t.green, t.red};
+    std::uint8_t lowBytes[3], highBytes[3];
+    for (int i = 0; i < 3; ++i) {
+        lowBytes[i] = static_cast<std::uint8_t>(std::max(0, channel[i] - t.tolerance));
+        highBytes[i] = static_cast<std::uint8_t>(std::min(255, channel[i] + t.tolerance));
+    }
     if (kernel == Kernel::simd && bpp == 4) {
-        const int packed = t.blue | t.green << 8 | t.red << 16;
-        const __m128i colour = _mm_set1_epi32(packed);
-        // The fourth byte of a 32-bit pixel is never compared: an allowance of 255 lets it through.
-        const __m128i allowance =
-            _mm_set1_epi32(static_cast<int>(t.tolerance * 0x010101u | 0xFF000000u));
+        // The fourth byte of a 32-bit pixel is never compared: its range is the whole 0..255.
+        const __m128i low = _mm_set1_epi32(lowBytes[0] | lowBytes[1] << 8 | lowBytes[2] << 16);
+        const __m128i high = _mm_set1_epi32(static_cast<int>(highBytes[0] | highBytes[1] << 8 | highBytes[2] << 16 |
+                                                             0xFF000000u));
+        // A whole screen usually holds no hit, so 16 pixels share one test and only a block with a hit is
+        // looked into.
+        for (; k + 16 <= count && 4 * k + 64 <= runBytes; k += 16) {
+            const std::uint8_t* p = s + 4 * k;
+            const __m128i a = FitPixels(p, low, high), b = FitPixels(p + 16, low, high);
+            const __m128i c = FitPixels(p + 32, low, high), d = FitPixels(p + 48, low, high);
+            if (Mask(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+            const std::uint64_t m = Mask(a) | std::uint64_t{Mask(b)} << 16 | std::uint64_t{Mask(c)} << 32 |
+                                    std::uint64_t{Mask(d)} << 48;
+            return k + std::countr_zero(m) / 4;
+        }
         for (; k + 4 <= count && 4 * k + 16 <= runBytes; k += 4) {
-            unsigned m = FitMask(s + 4 * k, colour, allowance);
-            unsigned hits = m & (m >> 1) & (m >> 2) & (m >> 3) & 0x1111u;
-            if (hits != 0) return k + std::countr_zero(hits) / 4;
+            const unsigned m = Mask(FitPixels(s + 4 * k, low, high));
+            if (m != 0) return k + std::countr_zero(m) / 4;
         }
     } else if (kernel == Kernel::simd && bpp == 3) {
         // 16 pixels in three loads; each load starts at another phase of the B, G, R cycle.
-        alignas(16) std::uint8_t pattern[48];
-        for (int i = 0; i < 48; ++i) pattern[i] = static_cast<std::uint8_t>(i % 3 == 0 ? t.blue : i % 3 == 1 ? t.green : t.red);
-        const __m128i c0 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern));
-        const __m128i c1 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 16));
-        const __m128i c2 = _mm_load_si128(reinterpret_cast<const __m128i*>(pattern + 32));
-        const __m128i allowance = _mm_set1_epi8(static_cast<char>(t.tolerance));
+        alignas(16) std::uint8_t lowPattern[48], highPattern[48];
+        for (int i = 0; i < 48; ++i) {
+            lowPattern[i] = lowBytes[i % 3];
+            highPattern[i] = highBytes[i % 3];
+        }
+        __m128i low[3], high[3];
+        for (int i = 0; i < 3; ++i) {
+            low[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lowPattern + 16 * i));
+            high[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(highPattern + 16 * i));
+        }
         for (; k + 16 <= count && 3 * k + 48 <= runBytes; k += 16) {
             const std::uint8_t* p = s + 3 * k;
-            std::uint64_t m = FitMask(p, c0, allowance) | std::uint64_t{FitMask(p + 16, c1, allowance)} << 16 |
-                              std::uint64_t{FitMask(p + 32, c2, allowance)} << 32;
-            std::uint64_t hits = m & (m >> 1) & (m >> 2) & EveryThirdBit();
+            const std::uint64_t m = Mask(FitBytes(p, low[0], high[0])) |
+                                    std::uint64_t{Mask(FitBytes(p + 16, low[1], high[1]))} << 16 |
+                                    std::uint64_t{Mask(FitBytes(p + 32, low[2], high[2]))} << 32;
+            const std::uint64_t hits = m & (m >> 1) & (m >> 2) & EveryThirdBit();
             if (hits != 0) return k + std::countr_zero(hits) / 3;
         }
     }
