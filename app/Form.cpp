@@ -2,6 +2,7 @@
 // Windows functions converted from code page 936, so the window reads right whatever the ANSI code page.
 #include "app/Form.h"
 
+#include "runtime/core/ExitRoutines.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
 
@@ -204,6 +205,10 @@ LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_ENDSESSION:
+            // Windows ends the process right after this answer when the user logs off or shuts down.
+            if (wParam) RunExitRoutines();
+            return 0;
         case WM_DESTROY:
             // The timer dies with its window; the last window of the program ends the message loop.
             timers_.clear();

@@ -185,6 +185,31 @@ TEST_F(MainWindow, TimerStartsStoppedAndTheStartButtonGivesItTwoSecondsOnce) {
     EXPECT_NE(automation::workerThread.load(), first) << "the newest worker's handle is kept";
 }
 
+std::string ResourceText(LPCWSTR type, int id) {
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);
+    if (!found) return "";
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
+    return std::string(data, SizeofResource(module, found));
+}
+
+// The test programs carry the program's own resource script, so its resources can be read here.
+TEST(ProgramResources, ManifestDeclaresDpiAwarenessAndVisualStyles) {
+    const std::string manifest = ResourceText(MAKEINTRESOURCEW(24) /* RT_MANIFEST */, 1);
+    EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware"), std::string::npos);
+    EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    EXPECT_TRUE(IsProcessDPIAware()) << "the loader applied the manifest";
+}
+
+TEST(ProgramResources, VersionAndIcon) {
+    const std::string version = ResourceText(MAKEINTRESOURCEW(16) /* RT_VERSION */, 1);
+    ASSERT_FALSE(version.empty());
+    const std::u16string name = u"VeskAutoPlay.exe";
+    EXPECT_NE(version.find(std::string(reinterpret_cast<const char*>(name.data()), name.size() * 2)), std::string::npos);
+    EXPECT_NE(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1)), nullptr);
+}
+
 int pressed = 0;
 void CountPress() { ++pressed; }
 
