@@ -1,0 +1,42 @@
+// Judges the clicks a soak run left in the stand-in table's logs: which ones a check cycle of the tool
+// explains, which ones a change of the table explains, and which ones are stray.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/StandinTable.h"
+
+namespace vesk::soak {
+
+using test::TableRecord;
+
+// How long after its read of the trigger a cycle's click may come. A cycle clicks 500 and 1000 ms after the
+// read, whatever the trigger does meanwhile; the late side adds room for a loaded machine under Wine, where
+// a 250 ms pause has been seen to take well over a second.
+struct AuditLimits {
+    std::uint64_t earliestAfterReadMs = 450;
+    std::uint64_t latestAfterReadMs = 1000 + 2500;
+};
+
+struct Stray {
+    TableRecord press;
+    std::string why;
+};
+
+struct Audit {
+    std::size_t presses = 0;     // every press the tables logged, any button
+    std::size_t onPoints = 0;    // left clicks at a click point with the trigger in sight before them
+    std::size_t displaced = 0;   // left clicks off the points, the table having moved, closed or reopened since the read
+    std::size_t unreleased = 0;  // left presses with no release at the same point before the next press
+    std::vector<Stray> strays;
+    std::uint64_t shownMs = 0;   // how long the trigger stood at the probe point in all
+};
+
+// `events` are the tables' records and the driver's own "minimise" / "restore" records (the latter carrying
+// the view's origin after the restore), in any order.
+Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits = {});
+
+}  // namespace vesk::soak

@@ -1,0 +1,271 @@
+// vesk_soak.exe: runs the real tool beside the stand-in table for a given time while the table is armed and
+// disarmed, moved, minimised, restored, closed and reopened and the tool's start and stop buttons are
+// pressed at random; then judges every click the table saw and the tool's resource figures.
+//   vesk_soak.exe [--minutes M] [--seed S]
+// Exit code 0: no stray click, no growth beyond the bounds, the tool still ran and ended with 0.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/WineTest.h"
+#include "tools/soak/ClickAudit.h"
+#include "tools/soak/ToolFigures.h"
+
+namespace vesk::soak {
+namespace {
+
+using test::StandinTable;
+
+// The pin is never pressed: its drag would need the cursor for 2.5 s and could be caught by a cycle's clicks.
+// The table is opened or moved straight to the screen's corner instead, which is where the pin puts it.
+constexpr POINT home{0, 0};
+
+struct Options {
+    double minutes = 2;
+    unsigned seed = 0;
+};
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+    Options options;
+    options.seed = static_cast<unsigned>(GetTickCount64());
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--minutes" && i + 1 < argc) {
+            options.minutes = std::atof(argv[++i]);
+        } else if (argument == "--seed" && i + 1 < argc) {
+            options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!(options.minutes > 0)) return std::nullopt;
+    return options;
+}
+
+// The tool, its window in the screen's bottom-right corner: on a 1920 x 1080 screen no position of the
+// table that the soak uses puts a click point, the probe point or the table over it.
+class Tool {
+public:
+    Tool() : process_(test::ProgramFolder() + L"\\VeskAutoPlay.exe") {
+        if (!process_.Started()) return;
+        window_ = test::WaitForWindow([&]() -> HWND {
+            HWND window = test::FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
+            return window && IsWindowVisible(window) ? window : nullptr;
+        });
+        if (!window_) return;
+        RECT rect;
+        GetWindowRect(window_, &rect);
+        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
+                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    bool Ready() const { return window_ != nullptr; }
+    // Posted: a cycle on the tool's main thread keeps it from answering for up to 11 s.
+    void Press(const wchar_t* caption) {
+        if (HWND button = FindWindowExW(window_, nullptr, L"Button", caption)) PostMessageW(button, BM_CLICK, 0, 0);
+    }
+    void Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+    std::optional<DWORD> Wait(DWORD ms) { return process_.Wait(ms); }
+    HANDLE Process() const { return process_.Handle(); }
+
+private:
+    test::ChildProcess process_;
+    HWND window_ = nullptr;
+};
+
+struct Counts {
+    int arms = 0, disarms = 0, moves = 0, minimises = 0, restores = 0, closes = 0, opens = 0, starts = 0, stops = 0;
+};
+
+class Soak {
+public:
+    explicit Soak(unsigned seed) : random_(seed) {}
+
+    int Run(double minutes) {
+        if (!Open(home, false)) return Fail(" the stand-in table did not start");
+        if (!tool_.Ready()) return Fail(" the tool did not show its window");
+
+        // Warm-up: one worker cycle and one on the main thread, so that whatever the tool makes once on first
+        // use exists before the first figures are taken.
+        Arm();
+        Start();
+        test::PumpFor(3500);
+        Disarm();
+        test::PumpFor(12500);
+        const ToolFigures first = ReadFigures(tool_.Process());
+        std::printf("start: %s\n", Describe(first).c_str());
+
+        const ULONGLONG begin = GetTickCount64();
+        const ULONGLONG end = begin + static_cast<ULONGLONG>(minutes * 60000);
+        ULONGLONG nextReport = begin + 60000;
+        while (GetTickCount64() < end) {
+            if (const auto code = tool_.Wait(0)) return Fail(" the tool ended during the soak, code " + std::to_string(*code));
+            Step();
+            test::PumpFor(Between(200, 2500));
+            if (GetTickCount64() >= nextReport) {
+                nextReport += 60000;
+                std::printf("minute %llu: %s\n", static_cast<unsigned long long>((GetTickCount64() - begin) / 60000),
+                            Describe(ReadFigures(tool_.Process())).c_str());
+                std::fflush(stdout);
+            }
+        }
+
+        // Quiet again: no trigger, no worker, any main-thread cycle through its rest.
+        if (!table_) Open(home, false);
+        Disarm();
+        Stop();
+        test::PumpFor(12500);
+        const ToolFigures last = ReadFigures(tool_.Process());
+        std::printf("end:   %s\n", Describe(last).c_str());
+
+        tool_.Close();
+        const std::optional<DWORD> code = tool_.Wait(20000);
+        CloseTable();
+        const bool buttonUp = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0;
+
+        const Audit audit = AuditClicks(events_);
+        std::printf("actions: %d arm, %d disarm, %d move, %d minimise, %d restore, %d close, %d reopen, %d start, %d stop\n",
+                    counts_.arms, counts_.disarms, counts_.moves, counts_.minimises, counts_.restores, counts_.closes,
+                    counts_.opens, counts_.starts, counts_.stops);
+        std::printf("trigger at the probe point for %llu s in all\n",
+                    static_cast<unsigned long long>(audit.shownMs / 1000));
+        std::printf("clicks checked: %zu presses; %zu on the click points after the trigger, %zu displaced by a "
+                    "table change, %zu stray, %zu left without a release\n",
+                    audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased);
+        for (const Stray& s : audit.strays) {
+            std::printf("  stray: %llu %s %s view (%ld, %ld) screen (%ld, %ld): %s\n",
+                        static_cast<unsigned long long>(s.press.timeMs), s.press.kind.c_str(), s.press.button.c_str(),
+                        s.press.view.x, s.press.view.y, s.press.screen.x, s.press.screen.y, s.why.c_str());
+        }
+
+        std::string failure;
+        if (!audit.strays.empty()) failure += " stray clicks;";
+        if (audit.onPoints == 0) failure += " no click was checked;";
+        if (first.handles == 0 || first.privateBytes == 0) failure += " the tool's figures could not be read;";
+        if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
+        if (!code) failure += " the tool did not end within 20 s of its window closing;";
+        else if (*code != 0) failure += " the tool ended with code " + std::to_string(*code) + ";";
+        if (!buttonUp) failure += " the left button was left down;";
+        if (!failure.empty()) return Fail(failure);
+        std::printf("soak: passed\n");
+        return 0;
+    }
+
+private:
+    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
+
+    int Fail(const std::string& why) {
+        std::printf("soak: FAILED:%s\n", why.c_str());
+        return 1;
+    }
+
+    // Far enough from the corner that the trigger square misses the probe point, and clear of the tool.
+    POINT Away() { return {Between(150, 600), Between(80, 300)}; }
+
+    bool Open(POINT at, bool armed) {
+        table_ = std::make_unique<StandinTable>(StandinTable::Options{.at = at, .desktop = false, .armed = armed});
+        if (!table_->Ready()) return false;
+        armed_ = armed;
+        minimised_ = false;
+        return true;
+    }
+
+    void CloseTable() {
+        if (!table_) return;
+        table_->Quit();
+        const std::vector<test::TableRecord> records = table_->Records();
+        events_.insert(events_.end(), records.begin(), records.end());
+        table_.reset();
+    }
+
+    void Arm() {
+        if (table_ && table_->Arm()) armed_ = true, ++counts_.arms;
+    }
+    void Disarm() {
+        if (table_ && table_->Disarm()) armed_ = false, ++counts_.disarms;
+    }
+    void Start() { tool_.Press(L"开始挂机"), ++counts_.starts; }
+    void Stop() { tool_.Press(L"结束挂机"), ++counts_.stops; }
+
+    void Note(const char* kind) {
+        test::TableRecord record;
+        record.timeMs = GetTickCount64();
+        record.kind = kind;
+        record.button = "-";
+        ClientToScreen(table_->View(), &record.screen);
+        events_.push_back(record);
+    }
+
+    void Step() {
+        if (!table_) {
+            if (Chance(0.5)) {
+                if (Open(Chance(0.7) ? home : Away(), Chance(0.5))) ++counts_.opens;
+                else table_.reset();
+            }
+            return;
+        }
+        const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
+        if (roll < 0.30) {
+            armed_ ? Disarm() : Arm();
+        } else if (roll < 0.42) {
+            if (minimised_) return;
+            const POINT to = Chance(0.5) ? home : Away();
+            SetWindowPos(table_->Frame(), nullptr, to.x, to.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ++counts_.moves;
+        } else if (roll < 0.52) {
+            if (minimised_) {
+                const ULONGLONG before = GetTickCount64();
+                ShowWindow(table_->Frame(), SW_RESTORE);
+                Note("restore");
+                events_.back().timeMs = before;  // the trigger may show from the moment the restore began
+                ++counts_.restores;
+            } else {
+                ShowWindow(table_->Frame(), SW_MINIMIZE);
+                Note("minimise");
+                ++counts_.minimises;
+            }
+            minimised_ = !minimised_;
+        } else if (roll < 0.58) {
+            CloseTable();
+            ++counts_.closes;
+        } else if (roll < 0.72) {
+            Start();
+        } else if (roll < 0.82) {
+            Stop();
+        }
+    }
+
+    std::mt19937 random_;
+    std::unique_ptr<StandinTable> table_;
+    Tool tool_;
+    bool armed_ = false;
+    bool minimised_ = false;
+    std::vector<test::TableRecord> events_;
+    Counts counts_;
+};
+
+}  // namespace
+}  // namespace vesk::soak
+
+int main(int argc, char** argv) {
+    const auto options = vesk::soak::ParseArguments(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: vesk_soak.exe [--minutes M] [--seed S]\n");
+        return 2;
+    }
+    std::printf("soak: %.1f minutes, seed %u, screen %d x %d\n", options->minutes, options->seed,
+                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    std::fflush(stdout);
+    vesk::soak::Soak soak(options->seed);
+    const int code = soak.Run(options->minutes);
+    std::fflush(stdout);
+    return code;
+}

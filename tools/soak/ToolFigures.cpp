@@ -1,0 +1,140 @@
+// Wine answers GetProcessHandleCount and GetGuiResources for another process with 0 and leaves PrivateUsage
+// at 0, so each figure is taken where this platform really keeps it: the handle count from the system's
+// process list, the commit charge from PagefileUsage when PrivateUsage is missing, and the GDI objects by
+// counting the used entries of the process's GDI handle table, which the PEB points to on Windows and Wine
+// alike. USER objects are counted as the process's windows when GetGuiResources has no answer.
+#include "tools/soak/ToolFigures.h"
+
+#include <psapi.h>
+#include <winternl.h>
+
+#include <vector>
+
+namespace vesk::soak {
+
+namespace {
+
+std::uint64_t HandlesFromProcessList(DWORD id) {
+    std::vector<char> buffer(1 << 20);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ULONG length = 0;
+        const NTSTATUS status = NtQuerySystemInformation(SystemProcessInformation, buffer.data(),
+                                                         static_cast<ULONG>(buffer.size()), &length);
+        if (status == static_cast<NTSTATUS>(0xC0000004L)) {  // STATUS_INFO_LENGTH_MISMATCH
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (status != 0) return 0;
+        for (std::size_t at = 0;;) {
+            const auto* p = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.data() + at);
+            if (reinterpret_cast<DWORD_PTR>(p->UniqueProcessId) == id) return p->HandleCount;
+            if (!p->NextEntryOffset) return 0;
+            at += p->NextEntryOffset;
+        }
+    }
+    return 0;
+}
+
+// One entry of the GDI handle table, 24 bytes on 64-bit: a free entry has type 0.
+struct GdiTableEntry {
+    std::uint64_t kernelObject;
+    std::uint32_t owner;
+    std::uint16_t unique;
+    std::uint8_t type;
+    std::uint8_t flags;
+    std::uint64_t userPointer;
+};
+static_assert(sizeof(GdiTableEntry) == 24);
+constexpr std::size_t gdiTableEntries = 0x10000;
+constexpr std::size_t pebGdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable on x64
+
+std::uint64_t GdiObjectsFromHandleTable(HANDLE process) {
+    PROCESS_BASIC_INFORMATION basic{};
+    ULONG length = 0;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return 0;
+    std::uint64_t table = 0;
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + pebGdiTableOffset, &table,
+                           sizeof table, &read) ||
+        !table) {
+        return 0;
+    }
+    std::vector<GdiTableEntry> entries(gdiTableEntries);
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+                           entries.size() * sizeof(GdiTableEntry), &read)) {
+        return 0;
+    }
+    std::uint64_t used = 0;
+    for (std::size_t i = 0; i < read / sizeof(GdiTableEntry); ++i) used += entries[i].type != 0;
+    return used;
+}
+
+struct WindowCount {
+    DWORD processId;
+    std::uint64_t count;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM parameter) {
+    ++reinterpret_cast<WindowCount*>(parameter)->count;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM parameter) {
+    auto* windows = reinterpret_cast<WindowCount*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != windows->processId) return TRUE;
+    ++windows->count;
+    EnumChildWindows(window, CountChild, parameter);
+    return TRUE;
+}
+
+std::uint64_t WindowsOf(DWORD processId) {
+    WindowCount windows{processId, 0};
+    EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&windows));
+    return windows.count;
+}
+
+}  // namespace
+
+ToolFigures ReadFigures(HANDLE process) {
+    ToolFigures figures;
+    const DWORD id = GetProcessId(process);
+    DWORD handles = 0;
+    if (GetProcessHandleCount(process, &handles) && handles) figures.handles = handles;
+    else figures.handles = HandlesFromProcessList(id);
+    figures.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+    if (!figures.gdiObjects) figures.gdiObjects = GdiObjectsFromHandleTable(process);
+    figures.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+    if (!figures.userObjects) figures.userObjects = WindowsOf(id);
+    PROCESS_MEMORY_COUNTERS_EX memory{};
+    memory.cb = sizeof memory;
+    if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory), sizeof memory)) {
+        figures.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+    }
+    return figures;
+}
+
+std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const GrowthBounds& bounds) {
+    std::string growth;
+    auto check = [&](const char* name, std::uint64_t from, std::uint64_t to, std::uint64_t bound) {
+        if (to > from && to - from > bound) {
+            if (!growth.empty()) growth += "; ";
+            growth += name;
+            growth += " grew by " + std::to_string(to - from) + " (bound " + std::to_string(bound) + ")";
+        }
+    };
+    check("handles", start.handles, end.handles, bounds.handles);
+    check("GDI objects", start.gdiObjects, end.gdiObjects, bounds.gdiObjects);
+    check("USER objects", start.userObjects, end.userObjects, bounds.userObjects);
+    check("private bytes", start.privateBytes, end.privateBytes, bounds.privateBytes);
+    return growth;
+}
+
+std::string Describe(const ToolFigures& f) {
+    return "handles " + std::to_string(f.handles) + ", GDI objects " + std::to_string(f.gdiObjects) +
+           ", USER objects " + std::to_string(f.userObjects) + ", private memory " +
+           std::to_string(f.privateBytes / 1024) + " KiB";
+}
+
+}  // namespace vesk::soak
