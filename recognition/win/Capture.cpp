@@ -1,6 +1,7 @@
 // Screen and window capture into BMP bytes: the pixels are copied into a bitmap and read back with GetDIBits.
 #include "recognition/win/Capture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/win/Handles.h"
@@ -91,21 +92,50 @@ Bytes CaptureScreenRegion(std::int32_t x, std::int32_t y, std::int32_t width, st
     // height must not reach CreateDIBSection, which would make a top-down bitmap of it.
     if (w <= 0 || h <= 0) return HeaderOnlyImage();
 
+    // The image is a 24-bit bottom-up DIB of w x h; its header is known before a pixel is read.
+    const std::uint64_t stride = (3 * std::uint64_t(w) + 3) & ~std::uint64_t{3};
+    const std::uint64_t imageSize = stride * std::uint64_t(h);
+    if (imageSize > 0x7FFFFFFF - headerBytes) return HeaderOnlyImage();
+
     WindowDc screen(nullptr);
     MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    // The screen is copied a band of rows at a time through one small bitmap, each band read straight into
+    // its place in the result. A whole-screen bitmap would be a second buffer as large as the image, and
+    // fresh memory is what a capture pays most for: on a virtual machine every new page costs a fault that
+    // takes longer than copying the page.
+    const std::int32_t bandRows = std::min<std::int32_t>(h, 128);
     BITMAPINFO format{};
     format.bmiHeader.biSize = infoHeaderBytes;
     format.bmiHeader.biWidth = w;
-    format.bmiHeader.biHeight = h;
+    format.bmiHeader.biHeight = bandRows;
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 24;
     format.bmiHeader.biCompression = BI_RGB;
-    UniqueBitmap bitmap(CreateDIBSection(memory.get(), &format, DIB_RGB_COLORS, nullptr, nullptr, 0));
-    {
-        SelectGuard select(memory.get(), bitmap.get());
-        BitBlt(memory.get(), 0, 0, w, h, screen.Get(), sourceX, sourceY, SRCCOPY);
+    UniqueBitmap band(CreateDIBSection(memory.get(), &format, DIB_RGB_COLORS, nullptr, nullptr, 0));
+    if (!memory || !band) return HeaderOnlyImage();
+
+    Bytes image(headerBytes + static_cast<std::size_t>(imageSize));
+    for (std::int32_t top = 0; top < h; top += bandRows) {
+        const std::int32_t rows = std::min(bandRows, h - top);
+        {
+            SelectGuard select(memory.get(), band.get());
+            BitBlt(memory.get(), 0, 0, w, rows, screen.Get(), sourceX, Add(sourceY, top), SRCCOPY);
+        }
+        // The band's top rows are its last scan lines; stored bottom-up they are image rows h - top - rows on.
+        BITMAPINFO query = format;
+        GetDIBits(memory.get(), band.get(), static_cast<UINT>(bandRows - rows), static_cast<UINT>(rows),
+                  image.data() + headerBytes + static_cast<std::size_t>(h - top - rows) * stride, &query,
+                  DIB_RGB_COLORS);
     }
-    return EncodeBitmap(memory.get(), bitmap.get());
+
+    BITMAPINFOHEADER header = format.bmiHeader;
+    header.biHeight = h;
+    header.biSizeImage = static_cast<DWORD>(imageSize);
+    Put16(image, 0, 0x4D42);
+    Put32(image, 2, static_cast<std::uint32_t>(headerBytes + imageSize));
+    Put32(image, 10, static_cast<std::uint32_t>(headerBytes));
+    std::memcpy(image.data() + fileHeaderBytes, &header, infoHeaderBytes);
+    return image;
 }
 
 Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
