@@ -58,22 +58,23 @@ struct Search {
     HWND found;
 };
 
+// A named callback: 32-bit Windows calls it stdcall, which a lambda cannot be converted to.
+BOOL CALLBACK TakeProcessWindow(HWND window, LPARAM parameter) {
+    auto* s = reinterpret_cast<Search*>(parameter);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[128] = {};
+    GetClassNameW(window, name, 128);
+    if (owner == s->processId && std::wstring(name) == s->windowClass && IsWindowVisible(window)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass) {
     Search search{processId, windowClass, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM parameter) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(parameter);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[128] = {};
-            GetClassNameW(window, name, 128);
-            if (owner == s->processId && std::wstring(name) == s->windowClass && IsWindowVisible(window)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(TakeProcessWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
