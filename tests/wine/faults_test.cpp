@@ -1,0 +1,343 @@
+// Faults a desktop throws at the tool: the table going away at the wrong moment, a minimised window, a
+// timer handle that is no timer, the tool closed while it blocks, and two copies of it at once. The hidden
+// and destroyed captures, the 16-bit display, a missing timer, the error stops and two idle copies are
+// covered beside the features they belong to (capture, input, lifecycle tests).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/core/Timeline.h"
+#include "automation/win/Mouse.h"
+#include "recognition/Recognizer.h"
+#include "recognition/core/ParkedWindowRegistry.h"
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/WineTest.h"
+#include "tools/standin-table/Protocol.h"
+
+namespace vesk::test {
+namespace {
+
+using automation::firstClickPoint;
+using automation::secondClickPoint;
+using recognition::notFound;
+
+constexpr std::uint32_t noPixel = 0xFFFFFFFFu;
+
+// The tool as a child process, its window in the screen's bottom-right corner, clear of the click points
+// (x 616 lies left of it on a 1024-wide screen), the probe point and the pin drag.
+class Tool {
+public:
+    Tool() : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
+        if (!process_.Started()) return;
+        window_ = WaitForWindow([&]() -> HWND {
+            HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
+            return window && IsWindowVisible(window) ? window : nullptr;
+        });
+        if (!window_) return;
+        RECT rect;
+        GetWindowRect(window_, &rect);
+        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
+                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    bool Ready() const { return window_ != nullptr; }
+    // Posted: a handler that blocks the tool's main thread must not block the test.
+    std::uint64_t Press(const wchar_t* caption) {
+        HWND button = FindWindowExW(window_, nullptr, L"Button", caption);
+        EXPECT_NE(button, nullptr);
+        const std::uint64_t now = GetTickCount64();
+        PostMessageW(button, BM_CLICK, 0, 0);
+        return now;
+    }
+    std::uint64_t PressPin() { return Press(L"窗口固定"); }
+    std::uint64_t PressStart() { return Press(L"开始挂机"); }
+    void Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
+    // Whether the main thread handles messages within `ms`.
+    bool Answers(DWORD ms) {
+        DWORD_PTR result = 0;
+        return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &result) != 0;
+    }
+    std::optional<DWORD> Wait(DWORD ms) { return process_.Wait(ms); }
+
+private:
+    ChildProcess process_;
+    HWND window_ = nullptr;
+};
+
+void SleepUntil(std::uint64_t time) {
+    const std::uint64_t now = GetTickCount64();
+    if (time > now) PumpFor(static_cast<DWORD>(time - now));
+}
+
+std::vector<TableClick> ClicksSince(const StandinTable& table, std::uint64_t since) {
+    std::vector<TableClick> clicks;
+    for (const TableClick& click : LeftClicks(table.Records())) {
+        if (click.press.timeMs >= since) clicks.push_back(click);
+    }
+    return clicks;
+}
+
+std::string Describe(const std::vector<TableClick>& clicks, std::uint64_t since) {
+    std::string text;
+    for (const TableClick& c : clicks) {
+        text += " (" + std::to_string(c.press.view.x) + "," + std::to_string(c.press.view.y) + ") at +" +
+                std::to_string(static_cast<std::int64_t>(c.press.timeMs - since)) + " ms;";
+    }
+    return text;
+}
+
+bool IsClickPoint(POINT view) {
+    return (view.x == firstClickPoint.x && view.y == firstClickPoint.y) ||
+           (view.x == secondClickPoint.x && view.y == secondClickPoint.y);
+}
+
+bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// A window of the test's own under the table's click spots: once the table is gone, whatever clicks land
+// there is recorded in screen coordinates.
+class Witness {
+public:
+    Witness() {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"VeskFaultWitness";
+            return RegisterClassW(&wc);
+        }();
+        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
+                                  reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(atom)), L"witness",
+                                  WS_POPUP, 600, 370, 40, 260, nullptr, nullptr, GetModuleHandleW(nullptr), this);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+    }
+    ~Witness() { DestroyWindow(window_); }
+    Witness(const Witness&) = delete;
+    Witness& operator=(const Witness&) = delete;
+    void SendToBottom() { SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
+    const std::vector<POINT>& Presses() const { return presses_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_LBUTTONDOWN) {
+            if (auto* self = reinterpret_cast<Witness*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
+                POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ClientToScreen(window, &at);
+                self->presses_.push_back(at);
+            }
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND window_ = nullptr;
+    std::vector<POINT> presses_;
+};
+
+// Pinned at the corner, so that the probe point lies on the trigger square without a pin.
+StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
+
+// A table that has just opened may not have painted yet; the tool's first read must see the trigger.
+bool TriggerShows(const StandinTable& table) {
+    const POINT at = table.TriggerOnScreen();
+    return WaitUntil(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            const COLORREF seen = GetPixel(screen, at.x, at.y);
+            ReleaseDC(nullptr, screen);
+            return seen == standin::armedColor;
+        },
+        3000);
+}
+
+// The worker read the trigger and looked the view up when start was pressed; the table then goes away before
+// the second click. The view handle is stale from then on, and a move relative to a window that is gone
+// starts from (0, 0): the click lands on the plain screen point, exactly as with no table at all. That is
+// where the pinned table's spot was, and the tool goes on running and clicks nothing more, because the
+// probe point no longer shows the trigger.
+TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
+    Witness witness;
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    witness.SendToBottom();
+    Tool tool;
+    ASSERT_TRUE(tool.Ready());
+    ASSERT_TRUE(TriggerShows(table));
+
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(table, start).empty(); }, 2000)) << "no first click";
+    ASSERT_TRUE(table.Quit());
+    const std::uint64_t closed = GetTickCount64();
+    ASSERT_LT(closed - start, 900u) << "closed too late to come before the second click";
+    const std::vector<TableClick> onTable = ClicksSince(table, start);
+    ASSERT_EQ(onTable.size(), 1u) << Describe(onTable, start);
+    EXPECT_EQ(onTable[0].press.view.x, firstClickPoint.x);
+    EXPECT_EQ(onTable[0].press.view.y, firstClickPoint.y);
+
+    // Past the second click and the first tick, whose cycle finds no trigger.
+    SleepUntil(start + 2800);
+    ASSERT_EQ(witness.Presses().size(), 1u) << "the second click lands where the table's spot was, once";
+    EXPECT_EQ(witness.Presses()[0].x, secondClickPoint.x);
+    EXPECT_EQ(witness.Presses()[0].y, secondClickPoint.y);
+    EXPECT_FALSE(LeftButtonDown());
+    EXPECT_TRUE(tool.Answers(2000)) << "the tool hangs";
+    EXPECT_FALSE(tool.Wait(0).has_value()) << "the tool ended";
+    tool.Close();
+    EXPECT_EQ(tool.Wait(5000), 0u);
+    EXPECT_EQ(witness.Presses().size(), 1u);
+}
+
+// Parking acts on another program's window here: the table process ends while its frame stands off the
+// screen, and bringing it back is refused and forgets it.
+TEST(Faults, TableDestroyedWhileParked) {
+    recognition::CreateParkedWindows();
+    识图1类 recognizer;
+    {
+        StandinTable table;
+        ASSERT_TRUE(table.Ready());
+        ASSERT_TRUE(recognizer.ParkWindow(table.Frame()));
+        EXPECT_EQ(table.FrameRect().left, GetSystemMetrics(SM_CXSCREEN));
+        EXPECT_EQ(table.FrameRect().top, GetSystemMetrics(SM_CYSCREEN));
+        ASSERT_EQ(recognition::parkedWindows->Records().size(), 1u);
+        const HWND frame = table.Frame();
+        ASSERT_TRUE(table.Quit());
+        EXPECT_FALSE(IsWindow(frame));
+        EXPECT_FALSE(recognizer.ParkWindow(frame, true));
+        EXPECT_TRUE(recognition::parkedWindows->Records().empty());
+        EXPECT_FALSE(recognizer.ParkWindow(frame, true));
+    }
+    recognition::ReleaseParkedWindows();
+}
+
+// A minimised window is still visible to IsWindowVisible but has no client area: a capture of it is refused
+// like that of a hidden one, and works again once the window is restored.
+TEST(Faults, CaptureOfAMinimisedWindowIsRefused) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"minimised", WS_OVERLAPPEDWINDOW, 100, 100, 200, 120, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(window, nullptr);
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
+    PumpFor(200);
+    ASSERT_TRUE(IsIconic(window));
+    识图1类 recognizer;
+    EXPECT_TRUE(recognizer.CaptureWindow(window).empty());
+    EXPECT_EQ(recognizer.GetWindowPixelColor(window, 0, 1), noPixel);
+    EXPECT_EQ(recognizer.FindColorInWindow(window, 0), notFound);
+
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    ShowWindow(window, SW_RESTORE);
+    PumpFor(200);
+    ASSERT_FALSE(IsIconic(window));
+    EXPECT_FALSE(recognizer.CaptureWindow(window).empty());
+    DestroyWindow(window);
+}
+
+HANDLE NotATimer() { return CreateEventW(nullptr, TRUE, FALSE, nullptr); }
+
+// A handle the timer cannot be set on: the wait still ends at its due time, by the tick count. (A timer that
+// cannot be made at all is covered with the input tests.)
+TEST(Faults, PreciseWaitOnAHandleThatIsNoTimerStillEnds) {
+    automation::SetWaitableTimerFactory(NotATimer);
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(automation::PreciseWait(300, 0));
+    const ULONGLONG took = GetTickCount64() - start;
+    automation::SetWaitableTimerFactory(nullptr);
+    EXPECT_GE(took, 285u);
+    EXPECT_LT(took, 1000u);
+}
+
+// The pin handler blocks the main thread for 2.5 s; a close that arrives with the button held down is
+// handled after it. The drag completes (the button comes up, the table ends at the corner) and the
+// program then ends with 0.
+TEST(Faults, ClosingDuringThePinDragFinishesTheDragThenEnds) {
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
+    ASSERT_TRUE(table.Ready());
+    Tool tool;
+    ASSERT_TRUE(tool.Ready());
+
+    const std::uint64_t pin = tool.PressPin();
+    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(table, pin).empty(); }, 2500)) << "the drag never pressed";
+    ASSERT_TRUE(LeftButtonDown());
+    tool.Close();
+    const std::optional<DWORD> code = tool.Wait(6000);
+    const std::uint64_t ended = GetTickCount64();
+    ASSERT_TRUE(code.has_value()) << "still running 6 s after the close";
+    EXPECT_EQ(*code, 0u);
+    EXPECT_GE(ended - pin, 2000u) << "ended before the drag was done";
+
+    std::vector<TableRecord> drag;
+    for (const TableRecord& r : table.Records()) {
+        if (r.timeMs >= pin && (r.kind == "press" || r.kind == "release")) drag.push_back(r);
+    }
+    ASSERT_EQ(drag.size(), 2u);
+    EXPECT_EQ(drag[0].kind, "press");
+    EXPECT_EQ(drag[1].kind, "release");
+    EXPECT_FALSE(LeftButtonDown());
+    EXPECT_EQ(table.FrameRect().left, 0);
+    EXPECT_EQ(table.FrameRect().top, 0);
+}
+
+// A cycle on the main thread sleeps without handling messages; a close that arrives between its clicks waits
+// for the cycle's second click and its ten-second rest. Then the program ends with 0 and clicks no more,
+// though the trigger still shows.
+TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    Tool tool;
+    ASSERT_TRUE(tool.Ready());
+    ASSERT_TRUE(TriggerShows(table));
+
+    const std::uint64_t start = tool.PressStart();
+    // The worker clicks at 0.5 and 1 s; the first tick's cycle at 2.5 and 3 s.
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 3; }, 4500))
+        << Describe(ClicksSince(table, start), start);
+    tool.Close();
+    const std::uint64_t closed = GetTickCount64();
+    const std::optional<DWORD> code = tool.Wait(16000);
+    const std::uint64_t ended = GetTickCount64();
+    ASSERT_TRUE(code.has_value()) << "still running 16 s after the close";
+    EXPECT_EQ(*code, 0u);
+    EXPECT_GE(ended - closed, 8000u) << "the close came through before the cycle's rest was over";
+    SleepUntil(ended + 2500);
+    const std::vector<TableClick> clicks = ClicksSince(table, start);
+    ASSERT_EQ(clicks.size(), 4u) << Describe(clicks, start);
+    for (const TableClick& c : clicks) {
+        EXPECT_TRUE(IsClickPoint(c.press.view)) << Describe(clicks, start);
+        EXPECT_LT(c.press.timeMs, ended);
+    }
+}
+
+// Two copies share the one cursor: their moves and clicks interleave, yet every click lands on one of the
+// two spots, and each copy ends with 0 on its own close. (Two idle copies: the lifecycle tests.)
+TEST(Faults, TwoCopiesPlayTheSameTableAtOnce) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    Tool first, second;
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    ASSERT_TRUE(TriggerShows(table));
+
+    const std::uint64_t start = first.PressStart();
+    second.PressStart();
+    // Both workers click twice; the trigger goes before the first tick, so that neither copy's main thread
+    // starts a cycle of its own.
+    const bool bothWorkersClicked = WaitUntil([&] { return ClicksSince(table, start).size() >= 4; }, 1800);
+    ASSERT_TRUE(table.Disarm());
+    ASSERT_TRUE(bothWorkersClicked) << Describe(ClicksSince(table, start), start);
+    SleepUntil(start + 3500);
+    const std::vector<TableClick> clicks = ClicksSince(table, start);
+    EXPECT_EQ(clicks.size(), 4u) << Describe(clicks, start);
+    for (const TableClick& c : clicks) {
+        EXPECT_TRUE(IsClickPoint(c.press.view)) << Describe(clicks, start);
+        EXPECT_TRUE(c.released);
+    }
+    first.Close();
+    second.Close();
+    EXPECT_EQ(first.Wait(15000), 0u);
+    EXPECT_EQ(second.Wait(15000), 0u);
+}
+
+}  // namespace
+}  // namespace vesk::test
