@@ -1,11 +1,12 @@
-// idle-cpu and cycle-timing: the tool as users run it, as a process of its own, watched from outside. CPU time
-// comes from GetProcessTimes on its process; click times from the stand-in table's log (GetTickCount64, the
-// same clock in every process).
+// idle-cpu and cycle-timing: the tool as users run it, as a process of its own, watched from outside. CPU
+// time comes from GetProcessTimes on its process (under Wine from the host's /proc); click times from the
+// stand-in table's log (GetTickCount64, the same clock in every process).
 #include "tools/bench/ToolCases.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -86,7 +87,58 @@ HWND WaitForWindow(DWORD processId, const wchar_t* windowClass) {
     return nullptr;
 }
 
-std::uint64_t CpuMs(HANDLE process) {
+std::string ReadSmallFile(const std::wstring& path) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return {};
+    std::string text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
+
+// Wine answers GetProcessTimes for other processes with zeros, so under Wine the tool's CPU time is read
+// where the host keeps it: /proc/<pid>/stat (user and system time in fields 14 and 15, 100 ticks a second)
+// of the host process whose command line is the program's path, the youngest if several are.
+std::optional<std::uint64_t> HostCpuMs(const std::wstring& program) {
+    std::string wanted(program.begin(), program.end());
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
+    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<std::uint64_t> cpu;
+    unsigned long long youngest = 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+        const std::wstring folder = L"Z:\\proc\\" + name;
+        const std::string commandLine = ReadSmallFile(folder + L"\\cmdline");
+        if (commandLine.compare(0, wanted.size(), wanted) != 0) continue;
+        const std::string stat = ReadSmallFile(folder + L"\\stat");
+        const std::size_t afterName = stat.rfind(')');
+        if (afterName == std::string::npos) continue;
+        std::istringstream fields(stat.substr(afterName + 2));
+        std::string field;
+        unsigned long long user = 0, system = 0, started = 0;
+        for (int i = 3; i <= 22 && fields >> field; ++i) {
+            if (i == 14) user = std::stoull(field);
+            if (i == 15) system = std::stoull(field);
+            if (i == 22) started = std::stoull(field);
+        }
+        if (!cpu || started >= youngest) {
+            youngest = started;
+            cpu = (user + system) * 10;
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return cpu;
+}
+
+std::uint64_t CpuMs(HANDLE process, const std::wstring& program) {
+    if (UnderWine()) return HostCpuMs(program).value_or(0);
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
     auto ticks = [](FILETIME t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
@@ -107,7 +159,8 @@ public:
         : logPath_(NewLogPath()),
           table_(ProgramFolder() + L"\\standin-table.exe",
                  L"--log \"" + logPath_ + L"\" --at 0 0" + (armed ? L" --armed" : L"")),
-          tool_(ProgramFolder() + L"\\VeskAutoPlay.exe", L"") {
+          toolPath_(ProgramFolder() + L"\\VeskAutoPlay.exe"),
+          tool_(toolPath_, L"") {
         if (!table_.Started() || !tool_.Started()) return;
         frame_ = WaitForWindow(table_.Id(), standin::frameClass);
         window_ = WaitForWindow(tool_.Id(), L"VeskAutoPlayForm");
@@ -128,7 +181,7 @@ public:
         }
     }
     bool Ready() const { return frame_ && window_; }
-    HANDLE Tool() const { return tool_.Handle(); }
+    std::uint64_t ToolCpuMs() const { return CpuMs(tool_.Handle(), toolPath_); }
 
     // Posted, not sent: a cycle on the tool's main thread keeps it from answering for seconds.
     std::uint64_t PressStart() {
@@ -164,6 +217,7 @@ public:
 private:
     std::wstring logPath_;
     Child table_;
+    std::wstring toolPath_;
     Child tool_;
     HWND frame_ = nullptr;
     HWND window_ = nullptr;
@@ -186,12 +240,12 @@ double Median(std::vector<double> values) {
 bool IdleCpuCase(unsigned phaseMs) {
     Scene scene(false);
     if (!scene.Ready()) return false;
-    const std::uint64_t beforeIdle = CpuMs(scene.Tool());
+    const std::uint64_t beforeIdle = scene.ToolCpuMs();
     Sleep(phaseMs);
-    const std::uint64_t afterIdle = CpuMs(scene.Tool());
+    const std::uint64_t afterIdle = scene.ToolCpuMs();
     scene.PressStart();
     Sleep(phaseMs);
-    const std::uint64_t afterPlaying = CpuMs(scene.Tool());
+    const std::uint64_t afterPlaying = scene.ToolCpuMs();
 
     const double idle = static_cast<double>(afterIdle - beforeIdle), playing = static_cast<double>(afterPlaying - afterIdle);
     // The budget: half a percent of one core over the playing phase.
