@@ -15,6 +15,7 @@
 
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/WineTest.h"
+#include "tools/soak/AuditSelfCheck.h"
 #include "tools/soak/ClickAudit.h"
 #include "tools/soak/ToolFigures.h"
 
@@ -264,6 +265,10 @@ int main(int argc, char** argv) {
     std::printf("soak: %.1f minutes, seed %u, screen %d x %d\n", options->minutes, options->seed,
                 GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     std::fflush(stdout);
+    if (!vesk::soak::AuditSelfCheck()) {
+        std::printf("soak: FAILED: the click judge misjudges a known log\n");
+        return 1;
+    }
     vesk::soak::Soak soak(options->seed);
     const int code = soak.Run(options->minutes);
     std::fflush(stdout);

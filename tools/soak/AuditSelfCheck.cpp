@@ -1,0 +1,60 @@
+// The log below has one press of each kind the judge must tell apart, with the table's own changes around them.
+#include "tools/soak/AuditSelfCheck.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "tools/soak/ClickAudit.h"
+
+namespace vesk::soak {
+
+namespace {
+
+TableRecord Event(std::uint64_t ms, const char* kind, const char* button, POINT view, POINT screen) {
+    TableRecord r;
+    r.timeMs = ms, r.kind = kind, r.button = button, r.view = view, r.screen = screen;
+    return r;
+}
+
+TableRecord Change(std::uint64_t ms, const char* kind, POINT origin = {0, 0}) {
+    return Event(ms, kind, "-", {0, 0}, origin);
+}
+
+// A click and its release at the view point `view` of a table whose view starts at `origin`.
+void Click(std::vector<TableRecord>& log, std::uint64_t ms, const char* button, POINT view, POINT origin = {0, 0}) {
+    const POINT screen{view.x + origin.x, view.y + origin.y};
+    log.push_back(Event(ms, "press", button, view, screen));
+    log.push_back(Event(ms, "release", button, view, screen));
+}
+
+}  // namespace
+
+bool AuditSelfCheck() {
+    std::vector<TableRecord> log{Change(1000, "open"), Change(2000, "arm")};
+    Click(log, 2600, "left", {616, 616});                     // on a point after the trigger
+    log.push_back(Change(3000, "disarm"));
+    Click(log, 20000, "left", {616, 616});                    // stray: no trigger for 17 s
+    log.push_back(Change(30000, "arm"));
+    Click(log, 30600, "left", {600, 600});                    // stray: off the points, table in place
+    log.push_back(Change(31000, "move", {300, 200}));
+    Click(log, 31100, "left", {316, 416}, {300, 200});        // displaced by the move
+    Click(log, 31200, "right", {10, 10}, {300, 200});         // stray: another button
+    log.push_back(Change(40000, "move", {0, 0}));
+    Click(log, 40600, "left", {616, 386});                    // on a point after the trigger
+    log.push_back(Change(50000, "minimise"));
+    Click(log, 57000, "left", {616, 386});                    // stray: minimised since 50 s
+    log.push_back(Change(58000, "close"));
+
+    const Audit audit = AuditClicks(log);
+    const bool right = audit.presses == 7 && audit.onPoints == 2 && audit.displaced == 1 &&
+                       audit.strays.size() == 4 && audit.unreleased == 0 && audit.shownMs == 12000;
+    if (!right) {
+        std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu unreleased, "
+                    "%llu ms shown; expected 7, 2, 1, 4, 0, 12000\n",
+                    audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased,
+                    static_cast<unsigned long long>(audit.shownMs));
+    }
+    return right;
+}
+
+}  // namespace vesk::soak
