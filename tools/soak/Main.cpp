@@ -200,7 +200,7 @@ private:
         test::TableRecord record;
         record.timeMs = GetTickCount64();
         record.kind = kind;
-        record.button = "-";
+        record.button.push_back('-');  // assigning a literal trips a false -Wrestrict in GCC 12
         ClientToScreen(table_->View(), &record.screen);
         events_.push_back(record);
     }
