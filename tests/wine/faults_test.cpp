@@ -15,6 +15,7 @@
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
 #include "tools/standin-table/Protocol.h"
 
@@ -26,69 +27,6 @@ using automation::secondClickPoint;
 using recognition::notFound;
 
 constexpr std::uint32_t noPixel = 0xFFFFFFFFu;
-
-// The tool as a child process, its window in the screen's bottom-right corner, clear of the click points
-// (x 616 lies left of it on a 1024-wide screen), the probe point and the pin drag.
-class Tool {
-public:
-    Tool() : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
-        if (!process_.Started()) return;
-        window_ = WaitForWindow([&]() -> HWND {
-            HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
-            return window && IsWindowVisible(window) ? window : nullptr;
-        });
-        if (!window_) return;
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
-                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    bool Ready() const { return window_ != nullptr; }
-    // Posted: a handler that blocks the tool's main thread must not block the test.
-    std::uint64_t Press(const wchar_t* caption) {
-        HWND button = FindWindowExW(window_, nullptr, L"Button", caption);
-        EXPECT_NE(button, nullptr);
-        const std::uint64_t now = GetTickCount64();
-        PostMessageW(button, BM_CLICK, 0, 0);
-        return now;
-    }
-    std::uint64_t PressPin() { return Press(L"窗口固定"); }
-    std::uint64_t PressStart() { return Press(L"开始挂机"); }
-    void Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
-    // Whether the main thread handles messages within `ms`.
-    bool Answers(DWORD ms) {
-        DWORD_PTR result = 0;
-        return SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &result) != 0;
-    }
-    std::optional<DWORD> Wait(DWORD ms) { return process_.Wait(ms); }
-
-private:
-    ChildProcess process_;
-    HWND window_ = nullptr;
-};
-
-void SleepUntil(std::uint64_t time) {
-    const std::uint64_t now = GetTickCount64();
-    if (time > now) PumpFor(static_cast<DWORD>(time - now));
-}
-
-std::vector<TableClick> ClicksSince(const StandinTable& table, std::uint64_t since) {
-    std::vector<TableClick> clicks;
-    for (const TableClick& click : LeftClicks(table.Records())) {
-        if (click.press.timeMs >= since) clicks.push_back(click);
-    }
-    return clicks;
-}
-
-std::string Describe(const std::vector<TableClick>& clicks, std::uint64_t since) {
-    std::string text;
-    for (const TableClick& c : clicks) {
-        text += " (" + std::to_string(c.press.view.x) + "," + std::to_string(c.press.view.y) + ") at +" +
-                std::to_string(static_cast<std::int64_t>(c.press.timeMs - since)) + " ms;";
-    }
-    return text;
-}
 
 bool IsClickPoint(POINT view) {
     return (view.x == firstClickPoint.x && view.y == firstClickPoint.y) ||
@@ -164,7 +102,7 @@ TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     witness.SendToBottom();
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     ASSERT_TRUE(TriggerShows(table));
 
@@ -174,12 +112,12 @@ TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
     const std::uint64_t closed = GetTickCount64();
     ASSERT_LT(closed - start, 900u) << "closed too late to come before the second click";
     const std::vector<TableClick> onTable = ClicksSince(table, start);
-    ASSERT_EQ(onTable.size(), 1u) << Describe(onTable, start);
+    ASSERT_EQ(onTable.size(), 1u) << DescribeClicks(onTable, start);
     EXPECT_EQ(onTable[0].press.view.x, firstClickPoint.x);
     EXPECT_EQ(onTable[0].press.view.y, firstClickPoint.y);
 
     // Past the second click and the first tick, whose cycle finds no trigger.
-    SleepUntil(start + 2800);
+    PumpUntil(start + 2800);
     ASSERT_EQ(witness.Presses().size(), 1u) << "the second click lands where the table's spot was, once";
     EXPECT_EQ(witness.Presses()[0].x, secondClickPoint.x);
     EXPECT_EQ(witness.Presses()[0].y, secondClickPoint.y);
@@ -255,7 +193,7 @@ TEST(Faults, PreciseWaitOnAHandleThatIsNoTimerStillEnds) {
 TEST(Faults, ClosingDuringThePinDragFinishesTheDragThenEnds) {
     StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
     ASSERT_TRUE(table.Ready());
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
 
     const std::uint64_t pin = tool.PressPin();
@@ -286,14 +224,14 @@ TEST(Faults, ClosingDuringThePinDragFinishesTheDragThenEnds) {
 TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     ASSERT_TRUE(TriggerShows(table));
 
     const std::uint64_t start = tool.PressStart();
     // The worker clicks at 0.5 and 1 s; the first tick's cycle at 2.5 and 3 s.
     ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 3; }, 4500))
-        << Describe(ClicksSince(table, start), start);
+        << DescribeClicks(ClicksSince(table, start), start);
     tool.Close();
     const std::uint64_t closed = GetTickCount64();
     const std::optional<DWORD> code = tool.Wait(16000);
@@ -301,11 +239,11 @@ TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
     ASSERT_TRUE(code.has_value()) << "still running 16 s after the close";
     EXPECT_EQ(*code, 0u);
     EXPECT_GE(ended - closed, 8000u) << "the close came through before the cycle's rest was over";
-    SleepUntil(ended + 2500);
+    PumpUntil(ended + 2500);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    ASSERT_EQ(clicks.size(), 4u) << Describe(clicks, start);
+    ASSERT_EQ(clicks.size(), 4u) << DescribeClicks(clicks, start);
     for (const TableClick& c : clicks) {
-        EXPECT_TRUE(IsClickPoint(c.press.view)) << Describe(clicks, start);
+        EXPECT_TRUE(IsClickPoint(c.press.view)) << DescribeClicks(clicks, start);
         EXPECT_LT(c.press.timeMs, ended);
     }
 }
@@ -315,7 +253,7 @@ TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
 TEST(Faults, TwoCopiesPlayTheSameTableAtOnce) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
-    Tool first, second;
+    ToolProcess first, second;
     ASSERT_TRUE(first.Ready() && second.Ready());
     ASSERT_TRUE(TriggerShows(table));
 
@@ -325,12 +263,12 @@ TEST(Faults, TwoCopiesPlayTheSameTableAtOnce) {
     // starts a cycle of its own.
     const bool bothWorkersClicked = WaitUntil([&] { return ClicksSince(table, start).size() >= 4; }, 1800);
     ASSERT_TRUE(table.Disarm());
-    ASSERT_TRUE(bothWorkersClicked) << Describe(ClicksSince(table, start), start);
-    SleepUntil(start + 3500);
+    ASSERT_TRUE(bothWorkersClicked) << DescribeClicks(ClicksSince(table, start), start);
+    PumpUntil(start + 3500);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    EXPECT_EQ(clicks.size(), 4u) << Describe(clicks, start);
+    EXPECT_EQ(clicks.size(), 4u) << DescribeClicks(clicks, start);
     for (const TableClick& c : clicks) {
-        EXPECT_TRUE(IsClickPoint(c.press.view)) << Describe(clicks, start);
+        EXPECT_TRUE(IsClickPoint(c.press.view)) << DescribeClicks(clicks, start);
         EXPECT_TRUE(c.released);
     }
     first.Close();

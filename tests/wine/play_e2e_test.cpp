@@ -10,6 +10,7 @@
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk::test {
@@ -22,51 +23,6 @@ using automation::secondClickPoint;
 constexpr std::int64_t workerSlack = 150;
 constexpr std::int64_t tickSlack = 300;
 
-// The tool as a child process, its main window moved into the screen's bottom-right corner, clear of the
-// table's click spots, the probe point and the pin drag.
-class Tool {
-public:
-    Tool() : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
-        if (!process_.Started()) return;
-        window_ = WaitForWindow([&]() -> HWND {
-            HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
-            return window && IsWindowVisible(window) ? window : nullptr;
-        });
-        if (!window_) return;
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
-                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    bool Ready() const { return window_ != nullptr; }
-
-    // Posted, not sent: the pin and the main thread's cycles keep the tool from answering for seconds.
-    // Returns the time of the press.
-    std::uint64_t Press(const wchar_t* caption) {
-        HWND button = FindWindowExW(window_, nullptr, L"Button", caption);
-        EXPECT_NE(button, nullptr) << "no button captioned as asked";
-        const std::uint64_t now = GetTickCount64();
-        PostMessageW(button, BM_CLICK, 0, 0);
-        return now;
-    }
-    std::uint64_t PressPin() { return Press(L"窗口固定"); }
-    std::uint64_t PressStart() { return Press(L"开始挂机"); }
-    std::uint64_t PressStop() { return Press(L"结束挂机"); }
-
-    void Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
-    std::optional<DWORD> Wait(DWORD ms) { return process_.Wait(ms); }
-
-private:
-    ChildProcess process_;  // ended by its destructor if a test leaves it running
-    HWND window_ = nullptr;
-};
-
-void SleepUntil(std::uint64_t time) {
-    const std::uint64_t now = GetTickCount64();
-    if (time > now) PumpFor(static_cast<DWORD>(time - now));
-}
-
 struct ExpectedClick {
     std::int64_t afterMs;  // from the press of a button of the tool
     automation::Point view;
@@ -76,15 +32,8 @@ struct ExpectedClick {
 // The table's left clicks from `since` on are exactly `expected`: at those view points, at about those
 // times, each pressed and released in one.
 void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
-    std::vector<TableClick> clicks;
-    for (const TableClick& click : LeftClicks(table.Records())) {
-        if (click.press.timeMs >= since) clicks.push_back(click);
-    }
-    std::string seen;
-    for (const TableClick& click : clicks) {
-        seen += " (" + std::to_string(click.press.view.x) + "," + std::to_string(click.press.view.y) + ") at +" +
-                std::to_string(static_cast<std::int64_t>(click.press.timeMs - since)) + " ms;";
-    }
+    const std::vector<TableClick> clicks = ClicksSince(table, since);
+    const std::string seen = DescribeClicks(clicks, since);
     ASSERT_EQ(clicks.size(), expected.size()) << "clicks seen:" << seen;
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("click " + std::to_string(i + 1) + " of" + seen);
@@ -107,12 +56,12 @@ void PinThenPlay() {
     GetWindowTextW(table.View(), title, 64);
     ASSERT_EQ(std::wstring(title), WideFromGbk(automation::gameTableTitle))
         << "the stand-in is not the table the tool looks for";
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
 
     const std::uint64_t pin = tool.PressPin();
     // Five pauses of 500 ms: the press comes at about 1 s, the release at about 2 s, the handler ends at 2.5 s.
-    SleepUntil(pin + 3000);
+    PumpUntil(pin + 3000);
     std::vector<TableRecord> drag;
     for (const TableRecord& record : table.Records()) {
         if (record.timeMs >= pin && (record.kind == "press" || record.kind == "release")) drag.push_back(record);
@@ -141,7 +90,7 @@ void PinThenPlay() {
     EXPECT_EQ(table.TriggerOnScreen().y, automation::probePoint.y);
 
     const std::uint64_t start = tool.PressStart();
-    SleepUntil(start + 3400);
+    PumpUntil(start + 3400);
     ExpectClicks(table, start,
                  {{500, firstClickPoint, workerSlack},
                   {1000, secondClickPoint, workerSlack},
@@ -171,30 +120,30 @@ StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = fals
 TEST(PlayEndToEnd, TicksCheckEveryTwoSecondsAndClickOnlyOnceTheTriggerShows) {
     StandinTable table(Pinned(false));
     ASSERT_TRUE(table.Ready());
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
 
     const std::uint64_t start = tool.PressStart();
     // The worker's cycle and the ticks at 2, 4 and 6 s find no trigger. Arming halfway between two ticks
     // leaves the most room either side for a late tick or a slow repaint.
-    SleepUntil(start + 6900);
+    PumpUntil(start + 6900);
     ASSERT_TRUE(table.Arm());
     const std::uint64_t armed = GetTickCount64();
     ASSERT_LT(armed - start, 7800u) << "armed too late to tell which tick clicks";
-    SleepUntil(start + 9400);
+    PumpUntil(start + 9400);
     ExpectClicks(table, start, {{8500, firstClickPoint, tickSlack}, {9000, secondClickPoint, tickSlack}});
 }
 
 TEST(PlayEndToEnd, StopBetweenTheWorkersClicksLeavesTheFirstAndTheTimerRunning) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
 
     const std::uint64_t start = tool.PressStart();
-    SleepUntil(start + 700);
+    PumpUntil(start + 700);
     tool.PressStop();
-    SleepUntil(start + 3400);
+    PumpUntil(start + 3400);
     // The worker's second click never comes; the tick at 2 s still runs a cycle on the main thread.
     ExpectClicks(table, start,
                  {{500, firstClickPoint, workerSlack},
@@ -205,11 +154,11 @@ TEST(PlayEndToEnd, StopBetweenTheWorkersClicksLeavesTheFirstAndTheTimerRunning) 
 TEST(PlayEndToEnd, ClosingWhileTheWorkerRestsEndsTheProgramAtOnce) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
-    Tool tool;
+    ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
 
     const std::uint64_t start = tool.PressStart();
-    SleepUntil(start + 1300);
+    PumpUntil(start + 1300);
     const std::uint64_t closed = GetTickCount64();
     tool.Close();
     const std::optional<DWORD> code = tool.Wait(1000);
@@ -217,7 +166,7 @@ TEST(PlayEndToEnd, ClosingWhileTheWorkerRestsEndsTheProgramAtOnce) {
     EXPECT_EQ(*code, 0u);
     EXPECT_LT(GetTickCount64() - closed, 1000u);
     // Had anything survived, the tick at 2 s would click again at 2.5 s.
-    SleepUntil(start + 3200);
+    PumpUntil(start + 3200);
     ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}, {1000, secondClickPoint, workerSlack}});
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
 #include "tools/soak/AuditSelfCheck.h"
 #include "tools/soak/ClickAudit.h"
@@ -49,37 +50,6 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     if (!(options.minutes > 0)) return std::nullopt;
     return options;
 }
-
-// The tool, its window in the screen's bottom-right corner: on a 1920 x 1080 screen no position of the
-// table that the soak uses puts a click point, the probe point or the table over it.
-class Tool {
-public:
-    Tool() : process_(test::ProgramFolder() + L"\\VeskAutoPlay.exe") {
-        if (!process_.Started()) return;
-        window_ = test::WaitForWindow([&]() -> HWND {
-            HWND window = test::FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
-            return window && IsWindowVisible(window) ? window : nullptr;
-        });
-        if (!window_) return;
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
-                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    bool Ready() const { return window_ != nullptr; }
-    // Posted: a cycle on the tool's main thread keeps it from answering for up to 11 s.
-    void Press(const wchar_t* caption) {
-        if (HWND button = FindWindowExW(window_, nullptr, L"Button", caption)) PostMessageW(button, BM_CLICK, 0, 0);
-    }
-    void Close() { PostMessageW(window_, WM_CLOSE, 0, 0); }
-    std::optional<DWORD> Wait(DWORD ms) { return process_.Wait(ms); }
-    HANDLE Process() const { return process_.Handle(); }
-
-private:
-    test::ChildProcess process_;
-    HWND window_ = nullptr;
-};
 
 struct Counts {
     int arms = 0, disarms = 0, moves = 0, minimises = 0, restores = 0, closes = 0, opens = 0, starts = 0, stops = 0;
@@ -193,8 +163,8 @@ private:
     void Disarm() {
         if (table_ && table_->Disarm()) armed_ = false, ++counts_.disarms;
     }
-    void Start() { tool_.Press(L"开始挂机"), ++counts_.starts; }
-    void Stop() { tool_.Press(L"结束挂机"), ++counts_.stops; }
+    void Start() { tool_.PressStart(), ++counts_.starts; }
+    void Stop() { tool_.PressStop(), ++counts_.stops; }
 
     void Note(const char* kind) {
         test::TableRecord record;
@@ -246,7 +216,9 @@ private:
 
     std::mt19937 random_;
     std::unique_ptr<StandinTable> table_;
-    Tool tool_;
+    // Its window in the bottom-right corner: on a 1920 x 1080 screen no place the soak puts the table at
+    // brings a click point, the probe point or the table over it.
+    test::ToolProcess tool_;
     bool armed_ = false;
     bool minimised_ = false;
     std::vector<test::TableRecord> events_;

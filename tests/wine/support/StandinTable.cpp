@@ -134,4 +134,21 @@ std::vector<TableClick> LeftClicks(const std::vector<TableRecord>& records) {
     return clicks;
 }
 
+std::vector<TableClick> ClicksSince(const StandinTable& table, std::uint64_t sinceMs) {
+    std::vector<TableClick> clicks;
+    for (const TableClick& click : LeftClicks(table.Records())) {
+        if (click.press.timeMs >= sinceMs) clicks.push_back(click);
+    }
+    return clicks;
+}
+
+std::string DescribeClicks(const std::vector<TableClick>& clicks, std::uint64_t sinceMs) {
+    std::string text;
+    for (const TableClick& c : clicks) {
+        text += " (" + std::to_string(c.press.view.x) + "," + std::to_string(c.press.view.y) + ") at +" +
+                std::to_string(static_cast<std::int64_t>(c.press.timeMs - sinceMs)) + " ms;";
+    }
+    return text;
+}
+
 }  // namespace vesk::test

@@ -70,5 +70,9 @@ struct TableClick {
     bool released = false;
 };
 std::vector<TableClick> LeftClicks(const std::vector<TableRecord>& records);
+// The table's left clicks pressed at `sinceMs` (a GetTickCount64 time) or later.
+std::vector<TableClick> ClicksSince(const StandinTable& table, std::uint64_t sinceMs);
+// " (x,y) at +t ms;" for each click, its view point and its time after `sinceMs`: for failure messages.
+std::string DescribeClicks(const std::vector<TableClick>& clicks, std::uint64_t sinceMs);
 
 }  // namespace vesk::test

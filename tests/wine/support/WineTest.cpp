@@ -64,6 +64,11 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
     }
 }
 
+void PumpUntil(std::uint64_t tickMs) {
+    const std::uint64_t now = GetTickCount64();
+    if (tickMs > now) PumpFor(static_cast<DWORD>(tickMs - now));
+}
+
 HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms) {
     HWND found = nullptr;
     WaitUntil([&] { return (found = find()) != nullptr; }, ms);

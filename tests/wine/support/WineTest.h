@@ -34,6 +34,8 @@ HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 10000);
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 10000);
 // Dispatches this thread's messages for `ms`.
 void PumpFor(DWORD ms);
+// Dispatches this thread's messages until GetTickCount64() reaches `tickMs`.
+void PumpUntil(std::uint64_t tickMs);
 // The top-level window of process `processId` with this class (any title); null when none.
 HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass);
 
