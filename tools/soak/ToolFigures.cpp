@@ -1,12 +1,15 @@
 // Wine answers GetProcessHandleCount and GetGuiResources for another process with 0 and leaves PrivateUsage
 // at 0, so each figure is taken where this platform really keeps it: the handle count from the system's
 // process list, the commit charge from PagefileUsage when PrivateUsage is missing, and the GDI objects by
-// counting the used entries of the process's GDI handle table, which the PEB points to on Windows and Wine
-// alike. USER objects are counted as the process's windows when GetGuiResources has no answer.
+// counting the used entries of the process's GDI handle table, which its (64-bit) PEB points to. USER
+// objects are counted as the process's windows when GetGuiResources has no answer.
 #include "tools/soak/ToolFigures.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
+
+#include <cstdint>
 
 #include <vector>
 
@@ -35,7 +38,8 @@ std::uint64_t HandlesFromProcessList(DWORD id) {
     return 0;
 }
 
-// One entry of the GDI handle table, 24 bytes on 64-bit: a free entry has type 0.
+// One entry of Wine's GDI handle table, 24 bytes in 32-bit and 64-bit processes alike (Windows, whose
+// entries differ, answers GetGuiResources and never reads it): a free entry has type 0.
 struct GdiTableEntry {
     std::uint64_t kernelObject;
     std::uint32_t owner;
@@ -46,21 +50,85 @@ struct GdiTableEntry {
 };
 static_assert(sizeof(GdiTableEntry) == 24);
 constexpr std::size_t gdiTableEntries = 0x10000;
-constexpr std::size_t pebGdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable on x64
+constexpr std::size_t peb64GdiTableOffset = 0xF8;  // PEB.GdiSharedHandleTable of a 64-bit process
 
-std::uint64_t GdiObjectsFromHandleTable(HANDLE process) {
+template <typename T>
+bool ReadFrom(HANDLE process, std::uint64_t address, T& value) {
+    SIZE_T read = 0;
+    if (address > UINTPTR_MAX - sizeof value) return false;
+    return ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(address)), &value,
+                             sizeof value, &read) &&
+           read == sizeof value;
+}
+
+#ifndef _WIN64
+// A 32-bit process under Wine 8 keeps the table's address only in the PEB of its 64-bit side, which the
+// 32-bit TEB of any of its threads leads to: TEB32.WowTebOffset to the 64-bit TEB, and its PEB from there.
+struct ThreadBasicInformation {
+    LONG exitStatus;
+    void* tebBaseAddress;
+    CLIENT_ID clientId;
+    ULONG_PTR affinityMask;
+    LONG priority;
+    LONG basePriority;
+};
+constexpr std::size_t teb32WowTebOffset = 0xFDC;
+constexpr std::size_t teb64PebOffset = 0x60;
+
+std::uint64_t Peb64Of(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    std::uint64_t peb64 = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more && !peb64; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != processId) continue;
+        HANDLE thread = OpenThread(THREAD_QUERY_INFORMATION, FALSE, entry.th32ThreadID);
+        if (!thread) continue;
+        ThreadBasicInformation basic{};
+        LONG wowOffset = 0;
+        std::uint64_t teb64 = 0;
+        if (NtQueryInformationThread(thread, static_cast<THREADINFOCLASS>(0), &basic, sizeof basic, nullptr) == 0 &&
+            basic.tebBaseAddress) {
+            const auto teb = reinterpret_cast<std::uintptr_t>(basic.tebBaseAddress);
+            HANDLE process = OpenProcess(PROCESS_VM_READ, FALSE, processId);
+            if (process) {
+                if (ReadFrom(process, teb + teb32WowTebOffset, wowOffset) && wowOffset &&
+                    ReadFrom(process, static_cast<std::uint64_t>(static_cast<std::int64_t>(teb) + wowOffset) +
+                                          teb64PebOffset,
+                             teb64)) {
+                    peb64 = teb64;
+                }
+                CloseHandle(process);
+            }
+        }
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return peb64;
+}
+#endif
+
+std::uint64_t GdiTableAddress(HANDLE process) {
+#ifdef _WIN64
     PROCESS_BASIC_INFORMATION basic{};
     ULONG length = 0;
     if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, &length) != 0) return 0;
+    const std::uint64_t peb = reinterpret_cast<std::uintptr_t>(basic.PebBaseAddress);
+#else
+    const std::uint64_t peb = Peb64Of(GetProcessId(process));
+#endif
     std::uint64_t table = 0;
-    SIZE_T read = 0;
-    if (!ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + pebGdiTableOffset, &table,
-                           sizeof table, &read) ||
-        !table) {
-        return 0;
-    }
+    if (!peb || !ReadFrom(process, peb + peb64GdiTableOffset, table)) return 0;
+    return table;
+}
+
+std::uint64_t GdiObjectsFromHandleTable(HANDLE process) {
+    const std::uint64_t table = GdiTableAddress(process);
+    if (!table || table > UINTPTR_MAX) return 0;
     std::vector<GdiTableEntry> entries(gdiTableEntries);
-    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+    SIZE_T read = 0;
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)), entries.data(),
                            entries.size() * sizeof(GdiTableEntry), &read)) {
         return 0;
     }
@@ -132,8 +200,9 @@ std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const
 }
 
 std::string Describe(const ToolFigures& f) {
-    return "handles " + std::to_string(f.handles) + ", GDI objects " + std::to_string(f.gdiObjects) +
-           ", USER objects " + std::to_string(f.userObjects) + ", private memory " +
+    // Every process holds some GDI objects (the stock ones at least): 0 means the figure could not be read.
+    const std::string gdi = f.gdiObjects ? std::to_string(f.gdiObjects) : "unreadable here";
+    return "handles " + std::to_string(f.handles) + ", GDI objects " + gdi + ", USER objects " + std::to_string(f.userObjects) + ", private memory " +
            std::to_string(f.privateBytes / 1024) + " KiB";
 }
 
