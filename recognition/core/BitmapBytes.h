@@ -1,6 +1,7 @@
 // Reading in-memory BMP images (54 header bytes, then bottom-up rows): size, layout and single pixels.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -31,20 +32,27 @@ inline Color GetBitmapPixelColor(ByteView bitmap, std::int32_t x, std::int32_t y
     const std::uint8_t* bytes = bitmap.data();
     const std::uint32_t w = bytes[18] | std::uint32_t{bytes[19]} << 8, h = bytes[22] | std::uint32_t{bytes[23]} << 8;
     if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) > w || static_cast<std::uint32_t>(y) > h) return noPixel;
-    // Row 0 and the column after the last pixel of row 1 lie past the last pixel: no pixel there.
     const std::uint32_t pixelCount = w * h;
     const std::uint32_t index = (h - static_cast<std::uint32_t>(y)) * w + static_cast<std::uint32_t>(x);
-    if (index >= pixelCount) return noPixel;
-    // Four bytes a pixel when the length holds them (GetBitmapInfo's rule); unpadded 24-bit rows otherwise.
-    // Either way the read takes four bytes at once where four exist, and the last pixel goes the long way.
-    const std::size_t available = bitmap.size() - 54;
-    std::size_t offset;
-    if (available / 4 >= pixelCount) offset = std::size_t{index} * 4;
-    else if (w % 4 == 0 && std::uint64_t{index} * 3 + 4 <= available) offset = std::size_t{index} * 3;
-    else return detail::BitmapPixelColorElsewhere(bitmap, w, h, x, y, index);
+    // The pixels read here with one 4-byte load in place: all of them at four bytes a pixel (GetBitmapInfo's
+    // rule: the length holds them), else the unpadded 24-bit pixels that have at least one byte after them.
+    // Both figures depend on the image alone, so a caller's loop keeps them in registers and each pixel
+    // costs one comparison; 32-bit builds need no 64-bit product.
+    const std::size_t available = bitmap.size() - 54;  // at least 4
+    // Masks rather than branches: they keep the compiler from testing each case again for every pixel.
+    const std::uint32_t fourBytes = 0u - static_cast<std::uint32_t>(available / 4 >= pixelCount);
+    const std::uint32_t unpadded =
+        w % 4 != 0 ? 0 : static_cast<std::uint32_t>(std::min<std::size_t>(pixelCount, (available - 4) / 3 + 1));
+    const std::uint32_t direct = (pixelCount & fourBytes) | (unpadded & ~fourBytes);
+    const std::uint32_t pixelSize = 3 + (fourBytes & 1);
+    if (index >= direct) {
+        // Row 0 and the column after the last pixel of row 1 lie past the last pixel: no pixel there.
+        if (index >= pixelCount) return noPixel;
+        return detail::BitmapPixelColorElsewhere(bitmap, w, h, x, y, index);
+    }
     static_assert(std::endian::native == std::endian::little);
     std::uint32_t stored;   // blue, green, red, then a byte that is no part of the colour
-    std::memcpy(&stored, bytes + 54 + offset, 4);
+    std::memcpy(&stored, bytes + 54 + std::size_t{index} * pixelSize, 4);
     return __builtin_bswap32(stored) >> 8;
 }
 

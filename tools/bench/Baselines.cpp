@@ -43,11 +43,11 @@ std::uint32_t ReadEveryByte(ByteView bytes) {
     return tail;
 }
 
-std::uint64_t ReadEveryPixelPlain(ByteView bitmap) {
+std::uint32_t ReadEveryPixelPlain(ByteView bitmap) {
     const std::uint32_t w = bitmap[18] | bitmap[19] << 8, h = bitmap[22] | bitmap[23] << 8;
     const std::uint32_t b = bitmap.size() >= 54 + 4ull * w * h ? 4 : 3;
     const std::uint8_t* data = bitmap.data();
-    std::uint64_t sum = 0;
+    std::uint32_t sum = 0;
     for (std::uint32_t y = 1; y <= h; ++y) {
         for (std::uint32_t x = 0; x < w; ++x) {
             const std::uint8_t* p = data + b * ((h - y) * w + x) + 54;

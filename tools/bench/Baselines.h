@@ -18,6 +18,6 @@ std::int32_t HorspoolFind(ByteView haystack, ByteView needle);
 // One SSE2 pass that loads every byte once and ORs the loads together: no search can read less.
 std::uint32_t ReadEveryByte(ByteView bytes);
 // Every pixel's colour through the plain offset formula, summed; no checks, no calls.
-std::uint64_t ReadEveryPixelPlain(ByteView bitmap);
+std::uint32_t ReadEveryPixelPlain(ByteView bitmap);
 
 }  // namespace vesk::bench

@@ -77,7 +77,7 @@ void ColorExact() { Consume(FindColorInBitmap(TheInputs().table, soughtColor, 0,
 void ColorTolerant() { Consume(FindColorInBitmap(TheInputs().table, soughtColor, colorTolerance, {}).x); }
 void BitmapPixel() {
     const Bytes& bitmap = TheInputs().tableScreen;
-    std::uint64_t sum = 0;
+    std::uint32_t sum = 0;
     for (std::int32_t y = 1; y <= screenHeight; ++y)
         for (std::int32_t x = 0; x < screenWidth; ++x) sum += GetBitmapPixelColor(bitmap, x, y);
     Consume(static_cast<long long>(sum));
@@ -135,7 +135,7 @@ std::vector<Case> SearchCases() {
         {"bitmap-pixel",
          [](const Settings& s) {
              const Inputs& in = TheInputs();
-             std::uint64_t sum = 0;
+             std::uint32_t sum = 0;
              for (std::int32_t y = 1; y <= screenHeight; ++y)
                  for (std::int32_t x = 0; x < screenWidth; ++x) sum += GetBitmapPixelColor(in.tableScreen, x, y);
              Agree("bitmap-pixel", static_cast<long long>(sum),
