@@ -14,90 +14,11 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
-#include "tools/standin-table/Protocol.h"
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
 
 namespace vesk::bench {
 namespace {
-
-std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH + 1] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L"\\/"));
-}
-
-// A child process that is ended, if it is still there, when this goes.
-class Child {
-public:
-    Child(const std::wstring& program, const std::wstring& arguments) {
-        std::wstring line = L"\"" + program + L"\" " + arguments;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info_))
-            info_ = {};
-    }
-    ~Child() {
-        if (!info_.hProcess) return;
-        if (WaitForSingleObject(info_.hProcess, 5000) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
-        CloseHandle(info_.hThread);
-        CloseHandle(info_.hProcess);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    bool Started() const { return info_.hProcess != nullptr; }
-    DWORD Id() const { return info_.dwProcessId; }
-    HANDLE Handle() const { return info_.hProcess; }
-
-private:
-    PROCESS_INFORMATION info_{};
-};
-
-struct Search {
-    DWORD processId;
-    const wchar_t* windowClass;
-    HWND found;
-};
-
-// A named callback: 32-bit Windows calls it stdcall, which a lambda cannot be converted to.
-BOOL CALLBACK TakeProcessWindow(HWND window, LPARAM parameter) {
-    auto* s = reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[128] = {};
-    GetClassNameW(window, name, 128);
-    if (owner == s->processId && std::wstring(name) == s->windowClass && IsWindowVisible(window)) {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass) {
-    Search search{processId, windowClass, nullptr};
-    EnumWindows(TakeProcessWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND WaitForWindow(DWORD processId, const wchar_t* windowClass) {
-    for (int i = 0; i < 200; ++i) {
-        if (HWND window = FindProcessWindow(processId, windowClass)) return window;
-        Sleep(50);
-    }
-    return nullptr;
-}
-
-std::string ReadSmallFile(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return {};
-    std::string text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-    CloseHandle(file);
-    return text;
-}
 
 bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
@@ -115,9 +36,9 @@ std::optional<std::uint64_t> HostCpuMs(const std::wstring& program) {
         const std::wstring name = entry.cFileName;
         if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
         const std::wstring folder = L"Z:\\proc\\" + name;
-        const std::string commandLine = ReadSmallFile(folder + L"\\cmdline");
+        const std::string commandLine = test::ReadWholeFile(folder + L"\\cmdline");
         if (commandLine.compare(0, wanted.size(), wanted) != 0) continue;
-        const std::string stat = ReadSmallFile(folder + L"\\stat");
+        const std::string stat = test::ReadWholeFile(folder + L"\\stat");
         const std::size_t afterName = stat.rfind(')');
         if (afterName == std::string::npos) continue;
         std::istringstream fields(stat.substr(afterName + 2));
@@ -145,82 +66,33 @@ std::uint64_t CpuMs(HANDLE process, const std::wstring& program) {
     return (ticks(kernel) + ticks(user)) / 10000;
 }
 
-std::wstring NewLogPath() {
-    wchar_t folder[MAX_PATH + 1] = {}, path[MAX_PATH + 1] = {};
-    if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"vbt", 0, path)) return L"";
-    return path;
-}
-
-// The table (already at the screen's corner, so the probe point lies on its trigger square without a pin)
-// and the tool, its window moved into the bottom-right corner, clear of the click spots and the probe.
+// The table, already at the screen's corner so that the probe point lies on its trigger square without a
+// pin, and the tool, its window in the bottom-right corner, clear of the click spots and the probe.
 class Scene {
 public:
-    explicit Scene(bool armed)
-        : logPath_(NewLogPath()),
-          table_(ProgramFolder() + L"\\standin-table.exe",
-                 L"--log \"" + logPath_ + L"\" --at 0 0" + (armed ? L" --armed" : L"")),
-          toolPath_(ProgramFolder() + L"\\VeskAutoPlay.exe"),
-          tool_(toolPath_, L"") {
-        if (!table_.Started() || !tool_.Started()) return;
-        frame_ = WaitForWindow(table_.Id(), standin::frameClass);
-        window_ = WaitForWindow(tool_.Id(), L"VeskAutoPlayForm");
-        if (!frame_ || !window_) return;
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),
-                     GetSystemMetrics(SM_CYSCREEN) - (rect.bottom - rect.top), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        Sleep(1000);  // let both finish painting and settle
+    explicit Scene(bool armed) : table_(test::StandinTable::Options{{0, 0}, false, armed}) {
+        if (Ready()) Sleep(1000);  // let both finish painting and settle
     }
     ~Scene() {
-        if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
-        if (frame_) {
-            DWORD_PTR handled = 0;
-            SendMessageTimeoutW(frame_, RegisterWindowMessageW(standin::commandMessageName), standin::commandQuit, 0,
-                                SMTO_ABORTIFHUNG, 2000, &handled);
-        }
+        tool_.Close();
+        tool_.Wait(5000);
     }
-    bool Ready() const { return frame_ && window_; }
-    std::uint64_t ToolCpuMs() const { return CpuMs(tool_.Handle(), toolPath_); }
-
-    // Posted, not sent: a cycle on the tool's main thread keeps it from answering for seconds.
-    std::uint64_t PressStart() {
-        HWND button = FindWindowExW(window_, nullptr, L"Button", L"开始挂机");
-        const std::uint64_t now = GetTickCount64();
-        PostMessageW(button, BM_CLICK, 0, 0);
-        return now;
+    bool Ready() const { return table_.Ready() && tool_.Ready(); }
+    std::uint64_t ToolCpuMs() const {
+        return CpuMs(tool_.Process(), test::ProgramFolder() + L"\\VeskAutoPlay.exe");
     }
+    std::uint64_t PressStart() { return tool_.PressStart(); }
 
     // Times of the table's left-button presses from `since` on.
     std::vector<std::uint64_t> LeftPresses(std::uint64_t since) const {
         std::vector<std::uint64_t> presses;
-        HANDLE file = CreateFileW(logPath_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE) return presses;
-        std::string text;
-        char buffer[4096];
-        DWORD read = 0;
-        while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
-        CloseHandle(file);
-        std::istringstream lines(text);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            std::uint64_t time = 0;
-            std::string kind, button;
-            if (fields >> time >> kind >> button && kind == "press" && button == "left" && time >= since)
-                presses.push_back(time);
-        }
+        for (const test::TableClick& click : test::ClicksSince(table_, since)) presses.push_back(click.press.timeMs);
         return presses;
     }
 
 private:
-    std::wstring logPath_;
-    Child table_;
-    std::wstring toolPath_;
-    Child tool_;
-    HWND frame_ = nullptr;
-    HWND window_ = nullptr;
+    test::StandinTable table_;
+    test::ToolProcess tool_;
 };
 
 std::string Fixed(double v, int digits) {

@@ -29,6 +29,9 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+// The whole content of a file that other processes may be writing; empty when it cannot be opened.
+std::string ReadWholeFile(const std::wstring& path);
+
 // Polls `find` (pumping this thread's messages) until it answers a window or `ms` pass.
 HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 10000);
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 10000);
