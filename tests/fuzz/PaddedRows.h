@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "FuzzExpect.h"
 #include "recognition/core/RecognitionTypes.h"
 #include "support/recognition_bmp_builder.h"
+#include "support/recognition_reference.h"
 
 namespace vesk::recognition::fuzz {
 
@@ -44,6 +46,17 @@ inline fixtures::Bytes WithoutPadding(ByteView bitmap, std::uint64_t height, Row
         out.insert(out.end(), bitmap.begin() + begin, bitmap.begin() + end);
     }
     return out;
+}
+
+// The bytes the literal procedure answers for in place of `bitmap`: a padded bitmap's rows without their
+// padding (which must read as a 24-bit image too), or the bitmap as it is.
+inline fixtures::Bytes ReferenceBytes(ByteView bitmap) {
+    const reference::Info info = reference::ReadInfo(bitmap);
+    const auto rows = info.usable ? PaddedRows(bitmap, info.w, info.h, info.b) : std::nullopt;
+    if (!rows) return fixtures::Bytes(bitmap.begin(), bitmap.end());
+    fixtures::Bytes twin = WithoutPadding(bitmap, info.h, *rows);
+    Expect(reference::ReadInfo(twin).usable && reference::ReadInfo(twin).b == 3, "the unpadded twin reads alike");
+    return twin;
 }
 
 }  // namespace vesk::recognition::fuzz

@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bitmap = fuzz::Exact(in.Rest());
 
     const FoundPoint got = FindColorInBitmap(bitmap, color, tolerance, start);
-    const reference::Info info = reference::ReadInfo(bitmap);
-    if (auto rows = info.usable ? fuzz::PaddedRows(bitmap, info.w, info.h, info.b) : std::nullopt) {
-        const fixtures::Bytes twin = fuzz::WithoutPadding(bitmap, info.h, *rows);
-        fuzz::Expect(reference::ReadInfo(twin).usable && reference::ReadInfo(twin).b == 3, "the unpadded twin reads alike");
-        fuzz::ExpectSame("FindColorInBitmap, padded", got, reference::FindColor(twin, color, tolerance, start));
-    } else {
-        fuzz::ExpectSame("FindColorInBitmap", got, reference::FindColor(bitmap, color, tolerance, start));
-    }
+    fuzz::ExpectSame("FindColorInBitmap", got,
+                     reference::FindColor(fuzz::ReferenceBytes(bitmap), color, tolerance, start));
     return 0;
 }

@@ -20,13 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bitmap = fuzz::Exact(in.Rest());
 
     const FoundPoint got = FindImageInBitmap(bitmap, image, tolerance, start);
-    const reference::Info info = reference::ReadInfo(bitmap);
-    if (auto rows = info.usable ? fuzz::PaddedRows(bitmap, info.w, info.h, info.b) : std::nullopt) {
-        const fixtures::Bytes twin = fuzz::WithoutPadding(bitmap, info.h, *rows);
-        fuzz::Expect(reference::ReadInfo(twin).usable && reference::ReadInfo(twin).b == 3, "the unpadded twin reads alike");
-        fuzz::ExpectSame("FindImageInBitmap, padded", got, reference::FindImage(twin, image, tolerance, start));
-    } else {
-        fuzz::ExpectSame("FindImageInBitmap", got, reference::FindImage(bitmap, image, tolerance, start));
-    }
+    fuzz::ExpectSame("FindImageInBitmap", got,
+                     reference::FindImage(fuzz::ReferenceBytes(bitmap), image, tolerance, start));
     return 0;
 }

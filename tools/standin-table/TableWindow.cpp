@@ -46,7 +46,8 @@ bool RegisterWindowClass(HINSTANCE module, const wchar_t* name, WNDPROC proc) {
 }  // namespace
 
 std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, EventLog& log) {
-    if (!RegisterWindowClass(module, frameClass, FrameProc) || !RegisterWindowClass(module, viewClass, ViewProc)) {
+    if (!RegisterWindowClass(module, frameClass, WindowProc<&Table::HandleFrame>) ||
+        !RegisterWindowClass(module, viewClass, WindowProc<&Table::HandleView>)) {
         return nullptr;
     }
     std::unique_ptr<Table> table(new Table(log));
@@ -83,24 +84,15 @@ Table::~Table() {
     if (font_) DeleteObject(font_);
 }
 
-LRESULT CALLBACK Table::FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+template <LRESULT (Table::*handle)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK Table::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         SetWindowLongPtrW(window, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     }
     auto* table = reinterpret_cast<Table*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!table) return DefWindowProcW(window, message, wParam, lParam);
-    return table->HandleFrame(window, message, wParam, lParam);
-}
-
-LRESULT CALLBACK Table::ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    }
-    auto* table = reinterpret_cast<Table*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!table) return DefWindowProcW(window, message, wParam, lParam);
-    return table->HandleView(window, message, wParam, lParam);
+    return (table->*handle)(window, message, wParam, lParam);
 }
 
 LRESULT Table::HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

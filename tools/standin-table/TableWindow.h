@@ -20,8 +20,9 @@ public:
 
 private:
     explicit Table(EventLog& log) : log_(log) {}
-    static LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The frame's and the view's window procedures: each hands its messages to the Table it was created for.
+    template <LRESULT (Table::*handle)(HWND, UINT, WPARAM, LPARAM)>
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnButton(UINT message, LPARAM lParam);
