@@ -1,6 +1,7 @@
 // Building the synthetic captures. Content is made once per run, outside every timed call.
 #include "tools/bench/Inputs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -96,6 +97,47 @@ Bytes TableCapture(int bitsPerPixel, std::uint32_t avoid, int clearance) {
         return c;
     };
     return MakeCapture(screenWidth, screenHeight, bitsPerPixel, picture);
+}
+
+Bytes BrokenGreyRow() {
+    Bytes row(needlePixels * 3, grey);
+    row.back() = grey + fuzzyTolerance + 1;
+    return row;
+}
+
+// 54 + 2 * 60 bytes, which reads as 3 bytes a pixel.
+Bytes BrokenGreyImage() {
+    Bytes image(54 + 2 * needlePixels * 3, grey);
+    std::fill(image.begin(), image.begin() + 54, 0);
+    image[18] = needlePixels;
+    image[22] = 2;
+    const Bytes row = BrokenGreyRow();
+    std::copy(row.begin(), row.end(), image.begin() + 54);
+    return image;
+}
+
+namespace {
+
+// Where the pixel (x, y), top-down, of a screen-sized 24-bit capture begins.
+std::size_t PixelOffset(int x, int y) {
+    const std::size_t stride = (static_cast<std::size_t>(screenWidth) * 3 + 3) & ~std::size_t{3};
+    return 54 + static_cast<std::size_t>(screenHeight - 1 - y) * stride + static_cast<std::size_t>(x) * 3;
+}
+
+}  // namespace
+
+Bytes CutImage(const Bytes& capture, int x, int y, int width, int height) {
+    return MakeCapture(width, height, 24, [&](int dx, int dy) {
+        const std::uint8_t* p = capture.data() + PixelOffset(x + dx, y + dy);
+        return Bgr{p[0], p[1], p[2]};
+    });
+}
+
+void PutPixel(Bytes& capture, int x, int y, std::uint32_t color) {
+    std::uint8_t* p = capture.data() + PixelOffset(x, y);
+    p[0] = static_cast<std::uint8_t>(color >> 16);
+    p[1] = static_cast<std::uint8_t>(color >> 8);
+    p[2] = static_cast<std::uint8_t>(color);
 }
 
 }  // namespace vesk::bench

@@ -15,38 +15,12 @@ namespace {
 
 using namespace recognition;
 
-constexpr int needlePixels = 20;
-constexpr int fuzzyTolerance = 5;
-constexpr int colorTolerance = 10;
-// The trigger colour the tool watches for, 0x00BBGGRR; the table picture never shows it.
-constexpr Color soughtColor = 0x00620067;
-constexpr std::uint8_t grey = 0x7F;
-
 ByteView PixelData(const Bytes& capture) { return ByteView(capture).subspan(54); }
 
 void Agree(const char* caseName, long long ours, long long baseline) {
     if (ours == baseline) return;
     std::fprintf(stderr, "bench %s: ours answered %lld, the baseline %lld\n", caseName, ours, baseline);
     std::exit(3);
-}
-
-// A needle row of 20 pixels that fits everywhere on a grey screen but for its last byte, one step
-// beyond the tolerance: the shift-by-one loop walks the whole row at every position.
-Bytes BrokenGreyRow() {
-    Bytes row(needlePixels * 3, grey);
-    row.back() = grey + fuzzyTolerance + 1;
-    return row;
-}
-
-// A 20 x 2 image whose bottom row is BrokenGreyRow(): 54 + 2 * 60 bytes, which reads as 3 bytes a pixel.
-Bytes BrokenGreyImage() {
-    Bytes image(54 + 2 * needlePixels * 3, grey);
-    std::fill(image.begin(), image.begin() + 54, 0);
-    image[18] = needlePixels;
-    image[22] = 2;
-    const Bytes row = BrokenGreyRow();
-    std::copy(row.begin(), row.end(), image.begin() + 54);
-    return image;
 }
 
 struct Inputs {
