@@ -5,10 +5,10 @@
 // monitor that holds most of it, which the stretch goes to: their quotient is the stretch. Between 8.1 and
 // 1607, PhysicalToLogicalPointForPerMonitorDPI maps our physical points into the window's own coordinates,
 // and the window's extent in both gives the same quotient.
-// Windows 7 stretches nothing for a program that declares awareness, as ours does, and lacks these functions;
-// Wine 8 stretches no program at all, yet answers for another program's unaware window as Windows would
-// (96 DPI on a 144-DPI display, points mapped by 1.5). In both the scale is 1, as it is when the table is not
-// found.
+// Windows 7 has none of these functions and the scale is taken as 1: right at 125 %, where it draws unaware
+// programs unstretched by default, not followed at 150 % and above, where it may stretch them. Wine 8
+// stretches no program at all, yet answers for another program's unaware window as Windows would (96 DPI on
+// a 144-DPI display, points mapped by 1.5): there the scale is 1 too, as it is when the table is not found.
 #include "automation/win/TableScale.h"
 
 #include <atomic>
