@@ -71,8 +71,8 @@ struct Layout {
     const char* name;
     long left, top, width, height;
 };
-const Layout controls[] = {{"按钮3", 23, 9, 88, 40},     {"按钮1", 144, 8, 88, 40},     {"按钮2", 272, 8, 88, 40},
-                           {"标签1", 8, 65, 360, 170},   {"标签2", 112, 248, 144, 24}, {"图片框1", 108, 280, 152, 136}};
+const Layout controls[] = {{"按钮3", 23, 9, 88, 40},   {"按钮1", 144, 8, 88, 40},    {"按钮2", 272, 8, 88, 40},
+                           {"标签1", 8, 65, 360, 170}, {"标签2", 112, 248, 144, 24}, {"图片框1", 108, 280, 152, 136}};
 
 TEST_F(AtConfiguredDpi, MainWindowSizesFontsAndPicture) {
     recognizer = new 识图1类;
@@ -119,10 +119,11 @@ TEST_F(AtConfiguredDpi, MainWindowSizesFontsAndPicture) {
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const int pictureWidth = ScaleLength(139, ScaleFor(dpi_)), pictureHeight = ScaleLength(129, ScaleFor(dpi_));
     const int boxWidth = ScaleLength(152, ScaleFor(dpi_));
+    const auto drawn = [&](int x, int y) { return GetPixel(screen, origin.x + x, origin.y + y) != face; };
     int drawnOutsideTheNaturalSize = 0, drawnRightOfThePicture = 0;
     for (int y = 0; y < pictureHeight; y += 2) {
-        for (int x = 139; x < pictureWidth; ++x) drawnOutsideTheNaturalSize += GetPixel(screen, origin.x + x, origin.y + y) != face;
-        for (int x = pictureWidth + 1; x < boxWidth; ++x) drawnRightOfThePicture += GetPixel(screen, origin.x + x, origin.y + y) != face;
+        for (int x = 139; x < pictureWidth; ++x) drawnOutsideTheNaturalSize += drawn(x, y);
+        for (int x = pictureWidth + 1; x < boxWidth; ++x) drawnRightOfThePicture += drawn(x, y);
     }
     ReleaseDC(nullptr, screen);
     if (dpi_ == 96) {
@@ -167,7 +168,8 @@ TEST(MainWindowDpiChange, FollowsAMoveToAnotherMonitorAndBack) {
             EXPECT_EQ(r.bottom, ScaleLength(c.top + c.height, ScaleFor(dpi))) << c.name;
         }
         LOGFONTW font{};
-        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Control("标签1"), WM_GETFONT, 0, 0)), sizeof font, &font);
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->Control("标签1"), WM_GETFONT, 0, 0)), sizeof font,
+                   &font);
         EXPECT_EQ(font.lfHeight, -ScaleLength(16, ScaleFor(dpi)));
         LOGFONTW stock{}, button{};
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
