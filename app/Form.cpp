@@ -2,6 +2,8 @@
 // Windows functions converted from code page 936, so the window reads right whatever the ANSI code page.
 #include "app/Form.h"
 
+#include "app/WindowDpi.h"
+
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
@@ -13,7 +15,11 @@ namespace {
 const wchar_t formClass[] = L"VeskAutoPlayForm";
 const wchar_t pictureClass[] = L"VeskAutoPlayPicture";
 
-// The picture box draws its bitmap unscaled at its top-left corner over the button face.
+// The picture box draws its bitmap at its top-left corner over the button face, at its natural size at 96 DPI
+// and stretched with the DPI elsewhere. The picture is a QR code: at whole multiples every module stays an
+// exact square of whole pixels (nearest neighbour); at 125 % or 150 % nearest neighbour would make alternate
+// modules one pixel wider than their neighbours and bend the grid a phone reads, so there the stretch
+// averages (HALFTONE): the edges go soft by a pixel, the module grid keeps its proportions.
 void PaintPicture(HWND box, HDC dc) {
     RECT client;
     GetClientRect(box, &client);
@@ -25,7 +31,27 @@ void PaintPicture(HWND box, HDC dc) {
     MemoryDc source(CreateCompatibleDC(dc));
     if (!source) return;
     SelectGuard select(source.get(), bitmap);
-    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
+    const UINT dpi = DpiOfWindow(box);
+    if (dpi == layoutDpi) {
+        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
+        return;
+    }
+    const int previousMode = SetStretchBltMode(dc, dpi % layoutDpi == 0 ? COLORONCOLOR : HALFTONE);
+    POINT previousOrigin{};
+    SetBrushOrgEx(dc, 0, 0, &previousOrigin);  // HALFTONE wants the brush origin set after the mode
+    StretchBlt(dc, 0, 0, automation::ScaleLength(size.bmWidth, ScaleFor(dpi)),
+               automation::ScaleLength(size.bmHeight, ScaleFor(dpi)), source.get(), 0, 0, size.bmWidth,
+               size.bmHeight, SRCCOPY);
+    SetBrushOrgEx(dc, previousOrigin.x, previousOrigin.y, nullptr);
+    SetStretchBltMode(dc, previousMode);
+}
+
+// Edges scaled rather than sizes, so that controls that touch at 96 DPI still touch.
+RECT ScaledRect(const ControlDescription& control, UINT dpi) {
+    const automation::Scale scale = ScaleFor(dpi);
+    return {automation::ScaleLength(control.left, scale), automation::ScaleLength(control.top, scale),
+            automation::ScaleLength(control.left + control.width, scale),
+            automation::ScaleLength(control.top + control.height, scale)};
 }
 
 LRESULT CALLBACK PictureProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -69,12 +95,23 @@ bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
     return true;
 }
 
-// Labels: 16-pixel characters in the GB2312 character set, face left to the system.
-HFONT CreateLabelFont() {
+// Labels: 16-pixel characters at 96 DPI in the GB2312 character set, face left to the system.
+HFONT CreateLabelFont(UINT dpi) {
     LOGFONTW font{};
-    font.lfHeight = -16;
+    font.lfHeight = -automation::ScaleLength(16, ScaleFor(dpi));
     font.lfWeight = 400;
     font.lfCharSet = GB2312_CHARSET;
+    return CreateFontIndirectW(&font);
+}
+
+// The stock DEFAULT_GUI_FONT is made once for the system DPI; a monitor of another DPI gets its copy rescaled.
+HFONT CreateButtonFont(UINT dpi) {
+    const UINT systemDpi = SystemDpi();
+    if (dpi == systemDpi) return nullptr;
+    LOGFONTW font{};
+    if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return nullptr;
+    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
+    font.lfWidth = MulDiv(font.lfWidth, static_cast<int>(dpi), static_cast<int>(systemDpi));
     return CreateFontIndirectW(&font);
 }
 
@@ -86,13 +123,24 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
     if (!RegisterClasses(module, &Form::WindowProc)) return nullptr;
     std::unique_ptr<Form> form(new Form);
     form->bindings_ = description.bindings;
-    form->labelFont_.reset(CreateLabelFont());
-    const int left = (ScreenWidth() - description.outerWidth) / 2;
-    const int top = (ScreenHeight() - description.outerHeight) / 2;
+    // Centred on the primary monitor, so sized for its DPI; should Windows put it elsewhere, it is resized.
+    form->dpi_ = DpiOfPrimaryMonitor();
+    const automation::Scale scale = ScaleFor(form->dpi_);
+    const int width = automation::ScaleLength(description.outerWidth, scale);
+    const int height = automation::ScaleLength(description.outerHeight, scale);
+    const int left = (ScreenWidth() - width) / 2;
+    const int top = (ScreenHeight() - height) / 2;
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     form->window_ = CreateWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
-                                    description.outerWidth, description.outerHeight, nullptr, nullptr, module, form.get());
+                                    width, height, nullptr, nullptr, module, form.get());
     if (!form->window_) return nullptr;
+    if (const UINT dpi = DpiOfWindow(form->window_); dpi != form->dpi_) {
+        form->dpi_ = dpi;
+        SetWindowPos(form->window_, nullptr, 0, 0, automation::ScaleLength(description.outerWidth, ScaleFor(dpi)),
+                     automation::ScaleLength(description.outerHeight, ScaleFor(dpi)),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    form->MakeFonts();
     int id = firstControlId;
     for (const ControlDescription& control : description.controls) {
         if (!form->CreateControl(control, module, id++)) return nullptr;
@@ -140,18 +188,45 @@ bool Form::CreateControl(const ControlDescription& control, HINSTANCE module, in
         }
         case ControlKind::Timer: break;
     }
-    HWND child = CreateWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left, control.top,
-                                 control.width, control.height, window_,
+    const RECT place = ScaledRect(control, dpi_);
+    HWND child = CreateWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, place.left, place.top,
+                                 place.right - place.left, place.bottom - place.top, window_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
     if (!child) return false;
+    placed_.emplace_back(child, control);
     if (picture) {
         SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));
         InvalidateRect(child, nullptr, TRUE);
     }
-    HGDIOBJ font = control.kind == ControlKind::Label ? labelFont_.get() : GetStockObject(DEFAULT_GUI_FONT);
-    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.kind)), FALSE);
     controls_[control.name] = child;
     return true;
+}
+
+void Form::MakeFonts() {
+    labelFont_.reset(CreateLabelFont(dpi_));
+    buttonFont_.reset(CreateButtonFont(dpi_));
+}
+
+HGDIOBJ Form::FontFor(ControlKind kind) const {
+    if (kind == ControlKind::Label) return labelFont_.get();
+    return buttonFont_ ? static_cast<HGDIOBJ>(buttonFont_.get()) : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+void Form::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    if (dpi == 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    UniqueFont oldLabelFont = std::move(labelFont_);
+    UniqueFont oldButtonFont = std::move(buttonFont_);
+    MakeFonts();
+    SetWindowPos(window_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const auto& [child, control] : placed_) {
+        const RECT place = ScaledRect(control, dpi_);
+        MoveWindow(child, place.left, place.top, place.right - place.left, place.bottom - place.top, FALSE);
+        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(control.kind)), FALSE);
+    }
+    RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 HWND Form::Control(const std::string& name) const {
@@ -205,6 +280,9 @@ LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         }
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_ENDSESSION:
             // Windows ends the process right after this answer when the user logs off or shuts down.
             if (wParam) RunExitRoutines();

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Picture.h"
@@ -42,7 +43,8 @@ struct FormDescription {
 
 class Form {
 public:
-    // Creates and shows the window centred on the primary screen; null when any part cannot be made.
+    // Creates and shows the window centred on the primary screen, its sizes, fonts and picture at the DPI of the
+    // monitor it is on (the description's own pixels at 96); null when any part cannot be made.
     static std::unique_ptr<Form> Load(const FormDescription& description, HINSTANCE module);
     ~Form();
     Form(const Form&) = delete;
@@ -58,6 +60,11 @@ private:
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     bool CreateControl(const ControlDescription& control, HINSTANCE module, int id);
     void Fire(const std::string& control) const;
+    // Fonts for dpi_; the old ones stay alive until the controls have been given the new ones.
+    void MakeFonts();
+    HGDIOBJ FontFor(ControlKind kind) const;
+    // The window moved to a monitor of another DPI: Windows suggests the new outer rectangle.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
 
     HWND window_ = nullptr;
     std::map<std::string, HWND> controls_;
@@ -65,6 +72,9 @@ private:
     std::map<std::string, std::unique_ptr<WindowTimer>> timers_;
     std::vector<EventBinding> bindings_;
     UniqueFont labelFont_;
+    UniqueFont buttonFont_;  // null while the stock DEFAULT_GUI_FONT is made for dpi_
+    UINT dpi_ = 96;
+    std::vector<std::pair<HWND, ControlDescription>> placed_;  // visible controls with their 96-DPI rectangles
     std::vector<UniqueBitmap> pictures_;
 };
 

@@ -8,6 +8,7 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
+#include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
 #include "runtime/win/Handles.h"
@@ -45,10 +46,17 @@ bool StopRequested(HANDLE stop) {
 
 class CycleOnThread : public CycleActor {
 public:
-    Color ReadProbe() override { return recognizer ? recognizer->GetPixelColor(probePoint.x, probePoint.y) : CLR_INVALID; }
+    // The probe is a point of the table pinned at the screen's corner, hence an offset from (0, 0).
+    Color ReadProbe() override {
+        const Point probe = TableOffset(gameView.load(), probePoint);
+        return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
+    }
     void RecordProbe(Color color) override { lastProbeColor.store(color); }
     void MoveToGameView(Point point) override {
-        if (MayAct()) MoveCursorTo(gameView.load(), point.x, point.y);
+        if (!MayAct()) return;
+        const HWND view = gameView.load();
+        const Point scaled = TableOffset(view, point);
+        MoveCursorTo(view, scaled.x, scaled.y);
     }
     void ClickAtCursor() override {
         if (MayAct()) ClickAt({}, {}, 1);
@@ -98,7 +106,11 @@ public:
         desktopWindow.store(FindDesktopWindow());
     }
     void Pause(std::uint32_t ms) override { SleepMs(ms); }
-    void MoveToGameView(Point point) override { MoveCursorTo(gameView.load(), point.x, point.y); }
+    void MoveToGameView(Point point) override {
+        const HWND view = gameView.load();
+        const Point scaled = TableOffset(view, point);
+        MoveCursorTo(view, scaled.x, scaled.y);
+    }
     void MoveToDesktop(Point point) override { MoveCursorTo(desktopWindow.load(), point.x, point.y); }
     void PressLeft() override { MouseButtonAction(1, 3); }
     void ReleaseLeft() override { MouseButtonAction(1, 4); }

@@ -1,10 +1,11 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
-//   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed]
+//   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT]
 //   standin-table.exe --arm | --disarm | --quit
 //   standin-table.exe --locate TEXT | --close-tool
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
 // --locate prints the screen centre "x y" of the visible button captioned TEXT, so that a script can click it
-// with the real mouse; --close-tool closes the tool's main window as its close button would.
+// with the real mouse; --close-tool closes the tool's main window as its close button would. --scale shows the
+// table as Windows shows the game on a monitor of that display scale (100 to 500).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -27,6 +28,7 @@ struct Options {
     POINT at{150, 60};
     bool desktop = false;
     bool armed = false;
+    int scalePercent = 100;
     std::optional<Command> command;
     std::wstring locate;
     bool closeTool = false;
@@ -54,6 +56,10 @@ std::optional<Options> ParseArguments() {
             const auto y = ParseInt(arguments[++i]);
             valid = x && y;
             if (valid) options.at = {*x, *y};
+        } else if (argument == L"--scale" && i + 1 < count) {
+            const auto percent = ParseInt(arguments[++i]);
+            valid = percent && *percent >= 100 && *percent <= 500;
+            if (valid) options.scalePercent = *percent;
         } else if (argument == L"--desktop") {
             options.desktop = true;
         } else if (argument == L"--armed") {
@@ -141,7 +147,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     EventLog log(options->logPath);
     // Created before the table, and kept at the bottom, so that it never covers the table.
     if (options->desktop && !CreateDesktopWindow(module)) return 3;
-    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, log);
+    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, options->scalePercent, log);
     if (!table) return 3;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

@@ -45,13 +45,14 @@ bool RegisterWindowClass(HINSTANCE module, const wchar_t* name, WNDPROC proc) {
 
 }  // namespace
 
-std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, EventLog& log) {
+std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent, EventLog& log) {
     if (!RegisterWindowClass(module, frameClass, WindowProc<&Table::HandleFrame>) ||
         !RegisterWindowClass(module, viewClass, WindowProc<&Table::HandleView>)) {
         return nullptr;
     }
     std::unique_ptr<Table> table(new Table(log));
     table->armed_ = armed;
+    table->scalePercent_ = scalePercent;
     table->commandMessage_ = RegisterWindowMessageW(commandMessageName);
     LOGFONTW font{};
     font.lfHeight = -14;
@@ -59,11 +60,12 @@ std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, Eve
     table->font_ = CreateFontIndirectW(&font);
     // Borderless, so that the view's client origin is the frame's corner: pinned at (0, 0), view and screen
     // coordinates are the same.
-    table->frame_ = CreateWindowExW(0, frameClass, tableTitle, WS_POPUP | WS_CLIPCHILDREN, at.x, at.y, viewWidth,
-                                    viewHeight, nullptr, nullptr, module, table.get());
+    table->frame_ = CreateWindowExW(0, frameClass, tableTitle, WS_POPUP | WS_CLIPCHILDREN, at.x, at.y,
+                                    table->Stretched(viewWidth), table->Stretched(viewHeight), nullptr, nullptr,
+                                    module, table.get());
     if (!table->frame_) return nullptr;
-    table->view_ = CreateWindowExW(0, viewClass, tableTitle, WS_CHILD | WS_VISIBLE, 0, 0, viewWidth, viewHeight,
-                                   table->frame_, nullptr, module, table.get());
+    table->view_ = CreateWindowExW(0, viewClass, tableTitle, WS_CHILD | WS_VISIBLE, 0, 0, table->Stretched(viewWidth),
+                                   table->Stretched(viewHeight), table->frame_, nullptr, module, table.get());
     if (!table->view_) return nullptr;
     POINT origin{0, 0};
     ClientToScreen(table->view_, &origin);
@@ -142,19 +144,32 @@ LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);
-            Paint(dc);
+            PaintStretched(dc);
             EndPaint(window, &paint);
             return 0;
         }
-        case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_PRINTCLIENT: PaintStretched(reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Windows hands an unaware program the layout pixel that holds the centre of the physical pixel under the
+// cursor.
+POINT Table::ToLayout(POINT physical) const {
+    if (scalePercent_ == 100) return physical;
+    const auto layout = [this](LONG p) {
+        const long long twice = (2LL * p + 1) * 100;
+        const long long divisor = 2LL * scalePercent_;
+        return static_cast<LONG>(twice >= 0 ? twice / divisor : -((-twice + divisor - 1) / divisor));
+    };
+    return {layout(physical.x), layout(physical.y)};
+}
+
 void Table::OnButton(UINT message, LPARAM lParam) {
-    const POINT view{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    POINT screen = view;
+    const POINT physical{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const POINT view = ToLayout(physical);
+    POINT screen = physical;
     ClientToScreen(view_, &screen);
     const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
     const char* button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? "left"
@@ -188,6 +203,27 @@ void Table::SetArmed(bool armed) {
     log_.Write(armed ? "arm" : "disarm", "-", {0, 0}, origin);
     InvalidateRect(view_, nullptr, FALSE);
     UpdateWindow(view_);
+}
+
+// The layout drawn at its own size, then stretched as the system stretches an unaware window. Nearest
+// neighbour keeps every colour of the layout exact, so the trigger square reads the same at any scale.
+void Table::PaintStretched(HDC dc) const {
+    if (scalePercent_ == 100) {
+        Paint(dc);
+        return;
+    }
+    HDC layout = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, viewWidth, viewHeight);
+    if (layout && bitmap) {
+        const HGDIOBJ previous = SelectObject(layout, bitmap);
+        Paint(layout);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        StretchBlt(dc, 0, 0, Stretched(viewWidth), Stretched(viewHeight), layout, 0, 0, viewWidth, viewHeight,
+                   SRCCOPY);
+        SelectObject(layout, previous);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (layout) DeleteDC(layout);
 }
 
 void Table::Paint(HDC dc) const {

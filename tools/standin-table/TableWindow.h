@@ -10,8 +10,10 @@ namespace vesk::standin {
 
 class Table {
 public:
-    // Creates and shows the frame with its top-left corner at `at`; null when a window cannot be made.
-    static std::unique_ptr<Table> Create(HINSTANCE module, POINT at, bool armed, EventLog& log);
+    // Creates and shows the frame with its top-left corner at `at`; null when a window cannot be made. At a
+    // `scalePercent` other than 100 the table shows itself as Windows shows a program without DPI awareness
+    // on a monitor of that scale: its layout stretched, the mouse read back in layout pixels.
+    static std::unique_ptr<Table> Create(HINSTANCE module, POINT at, bool armed, int scalePercent, EventLog& log);
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;
@@ -29,12 +31,16 @@ private:
     void FollowCursor(POINT screen);
     void SetArmed(bool armed);
     void Paint(HDC dc) const;
+    void PaintStretched(HDC dc) const;
+    int Stretched(int layout) const { return MulDiv(layout, scalePercent_, 100); }
+    POINT ToLayout(POINT physical) const;
 
     EventLog& log_;
     HWND frame_ = nullptr;
     HWND view_ = nullptr;
     HFONT font_ = nullptr;
     bool armed_ = false;
+    int scalePercent_ = 100;
     bool dragging_ = false;
     POINT grabOffset_{};  // cursor minus the frame's top-left corner while a drag lasts
     POINT lastOrigin_{LONG_MIN, LONG_MIN};

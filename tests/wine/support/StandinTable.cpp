@@ -19,11 +19,12 @@ std::wstring NewLogPath() {
 
 }  // namespace
 
-StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()) {
+StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()), scalePercent_(options.scalePercent) {
     std::wstring arguments = L"--log \"" + logPath_ + L"\" --at " + std::to_wstring(options.at.x) + L" " +
                              std::to_wstring(options.at.y);
     if (options.desktop) arguments += L" --desktop";
     if (options.armed) arguments += L" --armed";
+    if (options.scalePercent != 100) arguments += L" --scale " + std::to_wstring(options.scalePercent);
     process_ = std::make_unique<ChildProcess>(ProgramFolder() + L"\\standin-table.exe", arguments);
     if (!process_->Started()) return;
     // The frame is shown after its view is made, so a visible frame has its view.
@@ -103,7 +104,8 @@ RECT StandinTable::ViewRect() const {
 }
 
 POINT StandinTable::TriggerOnScreen() const {
-    POINT point = standin::triggerCentre;
+    POINT point{MulDiv(standin::triggerCentre.x, scalePercent_, 100),
+                MulDiv(standin::triggerCentre.y, scalePercent_, 100)};
     ClientToScreen(view_, &point);
     return point;
 }

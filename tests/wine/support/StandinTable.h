@@ -23,9 +23,10 @@ struct TableRecord {
 class StandinTable {
 public:
     struct Options {
-        POINT at{150, 60};     // the frame's top-left corner
-        bool desktop = false;  // also a stand-in desktop shell window "Progman" / "Program Manager"
-        bool armed = false;    // the trigger shows from the start
+        POINT at{150, 60};       // the frame's top-left corner
+        bool desktop = false;    // also a stand-in desktop shell window "Progman" / "Program Manager"
+        bool armed = false;      // the trigger shows from the start
+        int scalePercent = 100;  // shown as Windows shows the game at this display scale
     };
 
     // Starts the table from the test program's folder and waits for its windows; check Ready().
@@ -51,13 +52,14 @@ public:
     std::vector<TableRecord> Records() const;
     RECT FrameRect() const;  // screen coordinates
     RECT ViewRect() const;   // the view's client area in screen coordinates
-    // The screen point at the centre of the trigger square, where it stands now.
+    // The screen point at the centre of the trigger square, where it stands now, stretched with the table.
     POINT TriggerOnScreen() const;
 
 private:
     bool Command(WPARAM command, COLORREF shows);
 
     std::wstring logPath_;
+    int scalePercent_ = 100;
     std::unique_ptr<ChildProcess> process_;
     HWND frame_ = nullptr;
     HWND view_ = nullptr;
