@@ -13,19 +13,10 @@ namespace {
 const wchar_t formClass[] = L"VeskAutoPlayForm";
 const wchar_t pictureClass[] = L"VeskAutoPlayPicture";
 
-// The picture box draws its bitmap unscaled at its top-left corner over the button face.
 void PaintPicture(HWND box, HDC dc) {
     RECT client;
     GetClientRect(box, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(box, GWLP_USERDATA));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    MemoryDc source(CreateCompatibleDC(dc));
-    if (!source) return;
-    SelectGuard select(source.get(), bitmap);
-    BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
+    DrawPicture(dc, reinterpret_cast<HBITMAP>(GetWindowLongPtrW(box, GWLP_USERDATA)), client);
 }
 
 LRESULT CALLBACK PictureProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -54,7 +45,7 @@ bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
         form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         form.lpszClassName = formClass;
-        if (!RegisterClassExW(&form)) return false;
+        if (!gdi.registerClassExW(&form)) return false;
     }
     WNDCLASSEXW picture{sizeof picture};
     if (!GetClassInfoExW(module, pictureClass, &picture)) {
@@ -64,7 +55,7 @@ bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
         picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         picture.lpszClassName = pictureClass;
-        if (!RegisterClassExW(&picture)) return false;
+        if (!gdi.registerClassExW(&picture)) return false;
     }
     return true;
 }
@@ -75,7 +66,7 @@ HFONT CreateLabelFont() {
     font.lfHeight = -16;
     font.lfWeight = 400;
     font.lfCharSet = GB2312_CHARSET;
-    return CreateFontIndirectW(&font);
+    return gdi.createFontIndirectW(&font);
 }
 
 constexpr int firstControlId = 1000;
@@ -87,11 +78,13 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
     std::unique_ptr<Form> form(new Form);
     form->bindings_ = description.bindings;
     form->labelFont_.reset(CreateLabelFont());
+    if (!form->labelFont_) return nullptr;
     const int left = (ScreenWidth() - description.outerWidth) / 2;
     const int top = (ScreenHeight() - description.outerHeight) / 2;
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    form->window_ = CreateWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
-                                    description.outerWidth, description.outerHeight, nullptr, nullptr, module, form.get());
+    form->window_ = gdi.createWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
+                                        description.outerWidth, description.outerHeight, nullptr, nullptr, module,
+                                        form.get());
     if (!form->window_) return nullptr;
     int id = firstControlId;
     for (const ControlDescription& control : description.controls) {
@@ -106,7 +99,7 @@ Form::~Form() {
     timers_.clear();
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
+        gdi.destroyWindow(window_);
     }
 }
 
@@ -140,9 +133,9 @@ bool Form::CreateControl(const ControlDescription& control, HINSTANCE module, in
         }
         case ControlKind::Timer: break;
     }
-    HWND child = CreateWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left, control.top,
-                                 control.width, control.height, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
+    HWND child = gdi.createWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left, control.top,
+                                     control.width, control.height, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
     if (!child) return false;
     if (picture) {
         SetWindowLongPtrW(child, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(picture));

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "runtime/win/Handles.h"
+
 namespace vesk {
 
 namespace {
@@ -87,8 +89,12 @@ HBITMAP BlendOver(const RgbaImage& image, COLORREF background) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return bitmap;
+    HBITMAP bitmap = gdi.createDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    if (!bits) {
+        gdi.deleteObject(bitmap);
+        return nullptr;
+    }
     const unsigned backR = GetRValue(background), backG = GetGValue(background), backB = GetBValue(background);
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::size_t pixels = std::size_t{image.width} * image.height;
@@ -103,6 +109,18 @@ HBITMAP BlendOver(const RgbaImage& image, COLORREF background) {
     }
     GdiFlush();
     return bitmap;
+}
+
+bool DrawPicture(HDC dc, HBITMAP picture, const RECT& box) {
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    if (!picture) return false;
+    BITMAP size{};
+    if (!gdi.getObjectW(picture, sizeof size, &size)) return false;
+    MemoryDc source(gdi.createCompatibleDC(dc));
+    if (!source) return false;
+    SelectGuard select(source.get(), picture);
+    if (!select.Selected()) return false;
+    return gdi.bitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY) != FALSE;
 }
 
 }  // namespace vesk
