@@ -4,11 +4,29 @@
 namespace vesk {
 
 GdiCalls RealGdiCalls() {
-    return {::GetDC,          ::ReleaseDC,         ::CreateCompatibleDC,  ::DeleteDC,
-            ::CreateDIBSection, ::CreateCompatibleBitmap, ::CreateFontIndirectW, ::DeleteObject,
-            ::SelectObject,   ::GetObjectA,        ::GetObjectW,          ::BitBlt,              ::PatBlt,
-            ::GetDIBits,      ::PrintWindow,       ::SetBkMode,           ::SetTextColor,
-            ::TextOutW,       ::RegisterClassExW,  ::CreateWindowExW,     ::DestroyWindow};
+    GdiCalls calls{};
+    calls.getDC = ::GetDC;
+    calls.releaseDC = ::ReleaseDC;
+    calls.createCompatibleDC = ::CreateCompatibleDC;
+    calls.deleteDC = ::DeleteDC;
+    calls.createDIBSection = ::CreateDIBSection;
+    calls.createCompatibleBitmap = ::CreateCompatibleBitmap;
+    calls.createFontIndirectW = ::CreateFontIndirectW;
+    calls.deleteObject = ::DeleteObject;
+    calls.selectObject = ::SelectObject;
+    calls.getObjectA = ::GetObjectA;
+    calls.getObjectW = ::GetObjectW;
+    calls.bitBlt = ::BitBlt;
+    calls.patBlt = ::PatBlt;
+    calls.getDIBits = ::GetDIBits;
+    calls.printWindow = ::PrintWindow;
+    calls.setBkMode = ::SetBkMode;
+    calls.setTextColor = ::SetTextColor;
+    calls.textOutW = ::TextOutW;
+    calls.registerClassExW = ::RegisterClassExW;
+    calls.createWindowExW = ::CreateWindowExW;
+    calls.destroyWindow = ::DestroyWindow;
+    return calls;
 }
 
 GdiCalls gdi = RealGdiCalls();

@@ -31,7 +31,8 @@ struct GdiCalls {
     decltype(&::DestroyWindow) destroyWindow;
 };
 
-// The table every caller uses; it holds the real functions unless a test has put others in.
+// The table every caller uses; it holds the real functions unless a test has put others in. Capture runs on
+// worker threads too, so a test changes the table only while nothing else draws or captures.
 extern GdiCalls gdi;
 // The real functions, for a test to restore them or to call through to them.
 GdiCalls RealGdiCalls();

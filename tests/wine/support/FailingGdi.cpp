@@ -166,12 +166,27 @@ BOOL WINAPI DestroyWindowStandIn(HWND window) {
 FailingGdi::FailingGdi(int failAt) {
     state = Record{};
     state.failAt = failAt;
-    gdi = {GetDcStandIn,          ReleaseDcStandIn,       CreateCompatibleDcStandIn, DeleteDcStandIn,
-           CreateDibSectionStandIn, CreateCompatibleBitmapStandIn, CreateFontIndirectStandIn, DeleteObjectStandIn,
-           SelectObjectStandIn,   GetObjectAStandIn,      GetObjectWStandIn,         BitBltStandIn,
-           PatBltStandIn,         GetDiBitsStandIn,       PrintWindowStandIn,        SetBkModeStandIn,
-           SetTextColorStandIn,   TextOutStandIn,         RegisterClassExStandIn,    CreateWindowExStandIn,
-           DestroyWindowStandIn};
+    gdi.getDC = GetDcStandIn;
+    gdi.releaseDC = ReleaseDcStandIn;
+    gdi.createCompatibleDC = CreateCompatibleDcStandIn;
+    gdi.deleteDC = DeleteDcStandIn;
+    gdi.createDIBSection = CreateDibSectionStandIn;
+    gdi.createCompatibleBitmap = CreateCompatibleBitmapStandIn;
+    gdi.createFontIndirectW = CreateFontIndirectStandIn;
+    gdi.deleteObject = DeleteObjectStandIn;
+    gdi.selectObject = SelectObjectStandIn;
+    gdi.getObjectA = GetObjectAStandIn;
+    gdi.getObjectW = GetObjectWStandIn;
+    gdi.bitBlt = BitBltStandIn;
+    gdi.patBlt = PatBltStandIn;
+    gdi.getDIBits = GetDiBitsStandIn;
+    gdi.printWindow = PrintWindowStandIn;
+    gdi.setBkMode = SetBkModeStandIn;
+    gdi.setTextColor = SetTextColorStandIn;
+    gdi.textOutW = TextOutStandIn;
+    gdi.registerClassExW = RegisterClassExStandIn;
+    gdi.createWindowExW = CreateWindowExStandIn;
+    gdi.destroyWindow = DestroyWindowStandIn;
 }
 
 FailingGdi::FailingGdi(const std::string& failName) : FailingGdi(0) { state.failName = failName; }
