@@ -133,8 +133,8 @@ bool Form::CreateControl(const ControlDescription& control, HINSTANCE module, in
         }
         case ControlKind::Timer: break;
     }
-    HWND child = gdi.createWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left, control.top,
-                                     control.width, control.height, window_,
+    HWND child = gdi.createWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, control.left,
+                                     control.top, control.width, control.height, window_,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
     if (!child) return false;
     if (picture) {

@@ -153,6 +153,17 @@ TEST_F(Target, WindowCaptureIsEmptyAndItsPixelMinusOne) {
                    });
 }
 
+// The pixel that play reads every two seconds: no screen DC, no pixel.
+TEST(GdiFailures, ScreenPixelIsMinusOne) {
+    识图1类 recognizer;
+    recognition::Color pixel = 0;
+    const Log normal = ForEachFailure("screen pixel", [&] { pixel = recognizer.GetPixelColor(5, 5); },
+                                      [&](const FailingGdi& gdi) {
+                                          EXPECT_EQ(pixel == recognition::noPixel, !gdi.Failed().empty());
+                                      });
+    EXPECT_EQ(normal, (Log{"GetDC", "ReleaseDC"}));
+}
+
 TEST_F(Target, TextOverlayDrawsNothingOnceAStepFails) {
     const Log normal = ForEachFailure("text overlay",
         [&] { recognition::DrawTextOverlay(window_, 5, 5, "Vesk", recognition::TextStyle{}); },
