@@ -15,35 +15,10 @@ namespace {
 const wchar_t formClass[] = L"VeskAutoPlayForm";
 const wchar_t pictureClass[] = L"VeskAutoPlayPicture";
 
-// The picture box draws its bitmap at its top-left corner over the button face, at its natural size at 96 DPI
-// and stretched with the DPI elsewhere. The picture is a QR code: at whole multiples every module stays an
-// exact square of whole pixels (nearest neighbour); at 125 % or 150 % nearest neighbour would make alternate
-// modules one pixel wider than their neighbours and bend the grid a phone reads, so there the stretch
-// averages (HALFTONE): the edges go soft by a pixel, the module grid keeps its proportions.
 void PaintPicture(HWND box, HDC dc) {
     RECT client;
     GetClientRect(box, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    auto bitmap = reinterpret_cast<HBITMAP>(GetWindowLongPtrW(box, GWLP_USERDATA));
-    if (!bitmap) return;
-    BITMAP size{};
-    GetObjectW(bitmap, sizeof size, &size);
-    MemoryDc source(CreateCompatibleDC(dc));
-    if (!source) return;
-    SelectGuard select(source.get(), bitmap);
-    const UINT dpi = DpiOfWindow(box);
-    if (dpi == layoutDpi) {
-        BitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY);
-        return;
-    }
-    const int previousMode = SetStretchBltMode(dc, dpi % layoutDpi == 0 ? COLORONCOLOR : HALFTONE);
-    POINT previousOrigin{};
-    SetBrushOrgEx(dc, 0, 0, &previousOrigin);  // HALFTONE wants the brush origin set after the mode
-    StretchBlt(dc, 0, 0, automation::ScaleLength(size.bmWidth, ScaleFor(dpi)),
-               automation::ScaleLength(size.bmHeight, ScaleFor(dpi)), source.get(), 0, 0, size.bmWidth,
-               size.bmHeight, SRCCOPY);
-    SetBrushOrgEx(dc, previousOrigin.x, previousOrigin.y, nullptr);
-    SetStretchBltMode(dc, previousMode);
+    DrawPicture(dc, reinterpret_cast<HBITMAP>(GetWindowLongPtrW(box, GWLP_USERDATA)), client, DpiOfWindow(box));
 }
 
 // Edges scaled rather than sizes, so that controls that touch at 96 DPI still touch.
@@ -80,7 +55,7 @@ bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
         form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         form.lpszClassName = formClass;
-        if (!RegisterClassExW(&form)) return false;
+        if (!gdi.registerClassExW(&form)) return false;
     }
     WNDCLASSEXW picture{sizeof picture};
     if (!GetClassInfoExW(module, pictureClass, &picture)) {
@@ -90,7 +65,7 @@ bool RegisterClasses(HINSTANCE module, WNDPROC formProc) {
         picture.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         picture.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
         picture.lpszClassName = pictureClass;
-        if (!RegisterClassExW(&picture)) return false;
+        if (!gdi.registerClassExW(&picture)) return false;
     }
     return true;
 }
@@ -101,7 +76,7 @@ HFONT CreateLabelFont(UINT dpi) {
     font.lfHeight = -automation::ScaleLength(16, ScaleFor(dpi));
     font.lfWeight = 400;
     font.lfCharSet = GB2312_CHARSET;
-    return CreateFontIndirectW(&font);
+    return gdi.createFontIndirectW(&font);
 }
 
 // The stock DEFAULT_GUI_FONT is made once for the system DPI; a monitor of another DPI gets its copy rescaled.
@@ -112,7 +87,7 @@ HFONT CreateButtonFont(UINT dpi) {
     if (!GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font)) return nullptr;
     font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi));
     font.lfWidth = MulDiv(font.lfWidth, static_cast<int>(dpi), static_cast<int>(systemDpi));
-    return CreateFontIndirectW(&font);
+    return gdi.createFontIndirectW(&font);
 }
 
 constexpr int firstControlId = 1000;
@@ -131,8 +106,8 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
     const int left = (ScreenWidth() - width) / 2;
     const int top = (ScreenHeight() - height) / 2;
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    form->window_ = CreateWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
-                                    width, height, nullptr, nullptr, module, form.get());
+    form->window_ = gdi.createWindowExW(0, formClass, WideFromGbk(description.caption).c_str(), style, left, top,
+                                        width, height, nullptr, nullptr, module, form.get());
     if (!form->window_) return nullptr;
     if (const UINT dpi = DpiOfWindow(form->window_); dpi != form->dpi_) {
         form->dpi_ = dpi;
@@ -141,6 +116,7 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     form->MakeFonts();
+    if (!form->labelFont_) return nullptr;
     int id = firstControlId;
     for (const ControlDescription& control : description.controls) {
         if (!form->CreateControl(control, module, id++)) return nullptr;
@@ -154,7 +130,7 @@ Form::~Form() {
     timers_.clear();
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-        DestroyWindow(window_);
+        gdi.destroyWindow(window_);
     }
 }
 
@@ -189,9 +165,9 @@ bool Form::CreateControl(const ControlDescription& control, HINSTANCE module, in
         case ControlKind::Timer: break;
     }
     const RECT place = ScaledRect(control, dpi_);
-    HWND child = CreateWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, place.left, place.top,
-                                 place.right - place.left, place.bottom - place.top, window_,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
+    HWND child = gdi.createWindowExW(0, windowClass, WideFromGbk(control.text).c_str(), style, place.left, place.top,
+                                     place.right - place.left, place.bottom - place.top, window_,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), module, nullptr);
     if (!child) return false;
     placed_.emplace_back(child, control);
     if (picture) {

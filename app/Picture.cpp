@@ -7,6 +7,9 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "app/WindowDpi.h"
+#include "runtime/win/Handles.h"
+
 namespace vesk {
 
 namespace {
@@ -87,8 +90,12 @@ HBITMAP BlendOver(const RgbaImage& image, COLORREF background) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return bitmap;
+    HBITMAP bitmap = gdi.createDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) return nullptr;
+    if (!bits) {
+        gdi.deleteObject(bitmap);
+        return nullptr;
+    }
     const unsigned backR = GetRValue(background), backG = GetGValue(background), backB = GetBValue(background);
     auto* out = static_cast<std::uint8_t*>(bits);
     const std::size_t pixels = std::size_t{image.width} * image.height;
@@ -103,6 +110,34 @@ HBITMAP BlendOver(const RgbaImage& image, COLORREF background) {
     }
     GdiFlush();
     return bitmap;
+}
+
+bool DrawPicture(HDC dc, HBITMAP picture, const RECT& box, UINT dpi) {
+    FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+    if (!picture) return false;
+    BITMAP size{};
+    if (!gdi.getObjectW(picture, sizeof size, &size)) return false;
+    MemoryDc source(gdi.createCompatibleDC(dc));
+    if (!source) return false;
+    SelectGuard select(source.get(), picture);
+    if (!select.Selected()) return false;
+    if (dpi == layoutDpi) {
+        return gdi.bitBlt(dc, 0, 0, size.bmWidth, size.bmHeight, source.get(), 0, 0, SRCCOPY) != FALSE;
+    }
+    // The picture is a QR code: at whole multiples every module stays an exact square of whole pixels
+    // (nearest neighbour); at 125 % or 150 % nearest neighbour would make alternate modules one pixel wider
+    // than their neighbours and bend the grid a phone reads, so there the stretch averages (HALFTONE): the
+    // edges go soft by a pixel, the module grid keeps its proportions.
+    const int previousMode = SetStretchBltMode(dc, dpi % layoutDpi == 0 ? COLORONCOLOR : HALFTONE);
+    POINT previousOrigin{};
+    SetBrushOrgEx(dc, 0, 0, &previousOrigin);  // HALFTONE wants the brush origin set after the mode
+    const automation::Scale scale = ScaleFor(dpi);
+    const BOOL drawn = StretchBlt(dc, 0, 0, automation::ScaleLength(size.bmWidth, scale),
+                                  automation::ScaleLength(size.bmHeight, scale), source.get(), 0, 0, size.bmWidth,
+                                  size.bmHeight, SRCCOPY);
+    SetBrushOrgEx(dc, previousOrigin.x, previousOrigin.y, nullptr);
+    SetStretchBltMode(dc, previousMode);
+    return drawn != FALSE;
 }
 
 }  // namespace vesk

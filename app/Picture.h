@@ -20,4 +20,9 @@ std::optional<RgbaImage> LoadPngResource(HINSTANCE module, int resourceId);
 // A 32-bit top-down DIB of the image composed over `background` (a COLORREF); null when it cannot be made.
 HBITMAP BlendOver(const RgbaImage& image, COLORREF background);
 
+// Fills `box` with the button face and draws `picture` at its top-left corner, unscaled at 96 DPI and
+// stretched with `dpi` elsewhere; false when the picture could not be drawn (the background is there all
+// the same).
+bool DrawPicture(HDC dc, HBITMAP picture, const RECT& box, UINT dpi = 96);
+
 }  // namespace vesk

@@ -137,7 +137,10 @@ FoundPoint FindColorInBitmap(ByteView bitmap, Color color, std::int32_t toleranc
     if (from >= std::uint64_t{perRun} * rows.runs) return notFound;
     const std::size_t hit = detail::FindPixel(rows, info.bytesPerPixel, perRun, static_cast<std::size_t>(from), color,
                                               std::clamp(tolerance, 0, 255));
-    if (hit == detail::npos) return notFound;
+    // Bytes after the last pixel are no picture: a 32-bit image with a few more bytes would otherwise
+    // answer a point above the top row. Hits come in storage order, so no later one lies inside either.
+    const std::uint64_t pixelsInImage = std::uint64_t(info.width) * std::uint64_t(info.height);
+    if (hit == detail::npos || hit >= pixelsInImage) return notFound;
     return PointOfIndex(static_cast<std::int64_t>(hit), info.width, info.height);
 }
 

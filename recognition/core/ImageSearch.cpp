@@ -38,8 +38,11 @@ FoundPoint FindImageInBitmap(ByteView bitmap, ByteView image, std::int32_t toler
 
     const std::size_t at = detail::FindFitting(rows, row, static_cast<std::size_t>(from), std::clamp(tolerance, 0, 255));
     if (at == detail::npos) return notFound;
-    const std::int64_t position = static_cast<std::int64_t>(at) + 1;
-    return PointOfIndex(position / info.bytesPerPixel, info.width, info.height);
+    // A hit that begins on the last pixel's last byte, or in bytes after the last pixel, counts for a
+    // pixel the image does not have; hits come in storage order, so no later one lies inside either.
+    const std::int64_t index = (static_cast<std::int64_t>(at) + 1) / info.bytesPerPixel;
+    if (index >= std::int64_t{info.width} * info.height) return notFound;
+    return PointOfIndex(index, info.width, info.height);
 }
 
 }  // namespace vesk::recognition

@@ -31,11 +31,10 @@ void Put32(Bytes& out, std::size_t at, std::uint32_t v) {
 }
 
 // The bitmap's format is asked of GetDIBits first, then its rows are read straight behind the 54 header bytes
-// of the result, so the image is built in one buffer. A bitmap that could not be made answers no format: its
-// image size stays 0 and the result is the 54 header bytes alone.
+// of the result, so the image is built in one buffer. Empty when the bitmap cannot be described or read.
 Bytes EncodeBitmap(HDC dc, HBITMAP bitmap) {
     BITMAP description{};
-    GetObjectA(bitmap, sizeof description, &description);
+    if (!gdi.getObjectA(bitmap, sizeof description, &description)) return {};
 
     // Room for a colour table or bit-field masks, which some drivers add to a format answer.
     struct {
@@ -43,14 +42,16 @@ Bytes EncodeBitmap(HDC dc, HBITMAP bitmap) {
         RGBQUAD colors[256];
     } query{};
     query.header.biSize = infoHeaderBytes;
-    GetDIBits(dc, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS);
+    if (!gdi.getDIBits(dc, bitmap, 0, 0, nullptr, reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS)) return {};
 
     const std::size_t imageSize = query.header.biSizeImage;
     Bytes image(headerBytes + imageSize);
     // A 32-bit format may come back as bit fields; the rows are wanted as plain RGB.
     query.header.biCompression = BI_RGB;
-    GetDIBits(dc, bitmap, 0, static_cast<UINT>(description.bmHeight), imageSize ? image.data() + headerBytes : nullptr,
-              reinterpret_cast<BITMAPINFO*>(&query), DIB_RGB_COLORS);
+    if (!gdi.getDIBits(dc, bitmap, 0, static_cast<UINT>(description.bmHeight),
+                       imageSize ? image.data() + headerBytes : nullptr, reinterpret_cast<BITMAPINFO*>(&query),
+                       DIB_RGB_COLORS))
+        return {};
 
     Put16(image, 0, 0x4D42);
     Put32(image, 2, static_cast<std::uint32_t>(headerBytes + query.header.biSizeImage));
@@ -97,8 +98,11 @@ Bytes CaptureScreenRegion(std::int32_t x, std::int32_t y, std::int32_t width, st
     const std::uint64_t imageSize = stride * std::uint64_t(h);
     if (imageSize > 0x7FFFFFFF - headerBytes) return HeaderOnlyImage();
 
+    // Whatever GDI call fails, the answer is the one a bitmap that cannot be made gives: the header alone.
     WindowDc screen(nullptr);
-    MemoryDc memory(CreateCompatibleDC(screen.Get()));
+    if (!screen.Get()) return HeaderOnlyImage();
+    MemoryDc memory(gdi.createCompatibleDC(screen.Get()));
+    if (!memory) return HeaderOnlyImage();
     // The screen is copied a band of rows at a time through one small bitmap, each band read straight into
     // its place in the result. A whole-screen bitmap would be a second buffer as large as the image, and
     // fresh memory is what a capture pays most for: on a virtual machine every new page costs a fault that
@@ -111,21 +115,24 @@ Bytes CaptureScreenRegion(std::int32_t x, std::int32_t y, std::int32_t width, st
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = 24;
     format.bmiHeader.biCompression = BI_RGB;
-    UniqueBitmap band(CreateDIBSection(memory.get(), &format, DIB_RGB_COLORS, nullptr, nullptr, 0));
-    if (!memory || !band) return HeaderOnlyImage();
+    UniqueBitmap band(gdi.createDIBSection(memory.get(), &format, DIB_RGB_COLORS, nullptr, nullptr, 0));
+    if (!band) return HeaderOnlyImage();
 
     Bytes image(headerBytes + static_cast<std::size_t>(imageSize));
     for (std::int32_t top = 0; top < h; top += bandRows) {
         const std::int32_t rows = std::min(bandRows, h - top);
         {
             SelectGuard select(memory.get(), band.get());
-            BitBlt(memory.get(), 0, 0, w, rows, screen.Get(), sourceX, Add(sourceY, top), SRCCOPY);
+            if (!select.Selected()) return HeaderOnlyImage();
+            if (!gdi.bitBlt(memory.get(), 0, 0, w, rows, screen.Get(), sourceX, Add(sourceY, top), SRCCOPY))
+                return HeaderOnlyImage();
         }
         // The band's top rows are its last scan lines; stored bottom-up they are image rows h - top - rows on.
         BITMAPINFO query = format;
-        GetDIBits(memory.get(), band.get(), static_cast<UINT>(bandRows - rows), static_cast<UINT>(rows),
-                  image.data() + headerBytes + static_cast<std::size_t>(h - top - rows) * stride, &query,
-                  DIB_RGB_COLORS);
+        if (!gdi.getDIBits(memory.get(), band.get(), static_cast<UINT>(bandRows - rows), static_cast<UINT>(rows),
+                           image.data() + headerBytes + static_cast<std::size_t>(h - top - rows) * stride, &query,
+                           DIB_RGB_COLORS))
+            return HeaderOnlyImage();
     }
 
     BITMAPINFOHEADER header = format.bmiHeader;
@@ -163,23 +170,31 @@ Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int3
     // captured, the same answer as the other refusals.
     if (outerWidth <= 0 || outerHeight <= 0 || w <= 0 || h <= 0) return {};
 
+    // Any GDI call that fails makes the window uncapturable, the same answer as the other refusals.
     WindowDc screen(nullptr);
+    if (!screen.Get()) return {};
     MemoryDc cutDc;
     UniqueBitmap cut;
     std::optional<SelectGuard> cutSelect;
     {
         // The whole window's picture is needed only until the region has been cut out of it.
-        MemoryDc printDc(CreateCompatibleDC(screen.Get()));
-        UniqueBitmap print(CreateCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
+        MemoryDc printDc(gdi.createCompatibleDC(screen.Get()));
+        if (!printDc) return {};
+        UniqueBitmap print(gdi.createCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
+        if (!print) return {};
         SelectGuard printSelect(printDc.get(), print.get());
-        if (!PrintWindow(window, printDc.get(), 0)) return {};
+        if (!printSelect.Selected()) return {};
+        if (!gdi.printWindow(window, printDc.get(), 0)) return {};
 
-        cutDc.reset(CreateCompatibleDC(screen.Get()));
-        cut.reset(CreateCompatibleBitmap(screen.Get(), w, h));
+        cutDc.reset(gdi.createCompatibleDC(screen.Get()));
+        if (!cutDc) return {};
+        cut.reset(gdi.createCompatibleBitmap(screen.Get(), w, h));
+        if (!cut) return {};
         cutSelect.emplace(cutDc.get(), cut.get());
+        if (!cutSelect->Selected()) return {};
         // Whatever part of the region lies beyond the window's picture comes out black.
-        PatBlt(cutDc.get(), 0, 0, w, h, BLACKNESS);
-        BitBlt(cutDc.get(), 0, 0, w, h, printDc.get(), sourceX, sourceY, SRCCOPY);
+        if (!gdi.patBlt(cutDc.get(), 0, 0, w, h, BLACKNESS)) return {};
+        if (!gdi.bitBlt(cutDc.get(), 0, 0, w, h, printDc.get(), sourceX, sourceY, SRCCOPY)) return {};
     }
     // The cut bitmap stays selected while it is read; GDI reads a selected memory bitmap all the same.
     return EncodeBitmap(cutDc.get(), cut.get());

@@ -10,6 +10,7 @@ Color ReadScreenPixel(std::int32_t x, std::int32_t y, std::optional<HWND> window
     // Passing the argument at all decides; a window of 0 fails the conversion and keeps the origin.
     if (window) ClientToScreen(*window, &origin);
     WindowDc screen(nullptr);
+    if (!screen.Get()) return noPixel;
     return GetPixel(screen.Get(), static_cast<int>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(origin.x)),
                     static_cast<int>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(origin.y)));
 }

@@ -41,17 +41,25 @@ LOGFONTA OverlayFont(const TextStyle& style) {
 }
 
 void DrawTextOverlay(HWND window, std::int32_t x, std::int32_t y, const Text& text, const TextStyle& style) {
+    // A step that fails ends the drawing: nothing is drawn with a font or mode other than the one asked for,
+    // and whatever was changed is put back.
     WindowDc context(window);
+    if (!context.Get()) return;
     const LOGFONTW wide = WideFont(OverlayFont(style));
-    UniqueFont font(CreateFontIndirectW(&wide));
+    UniqueFont font(gdi.createFontIndirectW(&wide));
+    if (!font) return;
     SelectGuard selectFont(context.Get(), font.get());
-    const int previousMode = SetBkMode(context.Get(), TRANSPARENT);
+    if (!selectFont.Selected()) return;
+    const int previousMode = gdi.setBkMode(context.Get(), TRANSPARENT);
+    if (previousMode == 0) return;
     // The top byte of a colour is ignored; in a COLORREF it would ask for a palette entry instead.
-    const COLORREF previousColor = SetTextColor(context.Get(), style.color & 0x00FFFFFFu);
-    const std::wstring line = WideFromGbk(text);
-    TextOutW(context.Get(), x, y, line.c_str(), static_cast<int>(line.size()));
-    SetBkMode(context.Get(), previousMode);
-    SetTextColor(context.Get(), previousColor);
+    const COLORREF previousColor = gdi.setTextColor(context.Get(), style.color & 0x00FFFFFFu);
+    if (previousColor != CLR_INVALID) {
+        const std::wstring line = WideFromGbk(text);
+        gdi.textOutW(context.Get(), x, y, line.c_str(), static_cast<int>(line.size()));
+    }
+    gdi.setBkMode(context.Get(), previousMode);
+    if (previousColor != CLR_INVALID) gdi.setTextColor(context.Get(), previousColor);
 }
 
 }  // namespace vesk::recognition

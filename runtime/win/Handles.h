@@ -5,13 +5,15 @@
 #include <memory>
 #include <type_traits>
 
+#include "runtime/win/GdiCalls.h"
+
 namespace vesk {
 
 struct GdiDeleter {
-    void operator()(HGDIOBJ h) const noexcept { DeleteObject(h); }
+    void operator()(HGDIOBJ h) const noexcept { gdi.deleteObject(h); }
 };
 struct DcDeleter {
-    void operator()(HDC dc) const noexcept { DeleteDC(dc); }
+    void operator()(HDC dc) const noexcept { gdi.deleteDC(dc); }
 };
 struct HandleCloser {
     void operator()(HANDLE h) const noexcept { CloseHandle(h); }
@@ -24,9 +26,9 @@ using UniqueHandle = std::unique_ptr<void, HandleCloser>;  // never holds INVALI
 // GetDC <-> ReleaseDC; keeps the window that ReleaseDC needs.
 class WindowDc {
 public:
-    explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+    explicit WindowDc(HWND window) : window_(window), dc_(gdi.getDC(window)) {}
     ~WindowDc() {
-        if (dc_) ReleaseDC(window_, dc_);
+        if (dc_) gdi.releaseDC(window_, dc_);
     }
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
@@ -37,15 +39,16 @@ private:
     HDC dc_;
 };
 
-// SelectObject <-> selecting the previous object back.
+// SelectObject <-> selecting the previous object back. Selected() is false when the selection failed.
 class SelectGuard {
 public:
-    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(SelectObject(dc, object)) {}
+    SelectGuard(HDC dc, HGDIOBJ object) : dc_(dc), previous_(gdi.selectObject(dc, object)) {}
     ~SelectGuard() {
-        if (previous_ && previous_ != HGDI_ERROR) SelectObject(dc_, previous_);
+        if (previous_ && previous_ != HGDI_ERROR) gdi.selectObject(dc_, previous_);
     }
     SelectGuard(const SelectGuard&) = delete;
     SelectGuard& operator=(const SelectGuard&) = delete;
+    bool Selected() const { return previous_ && previous_ != HGDI_ERROR; }
 
 private:
     HDC dc_;

@@ -31,4 +31,15 @@ inline void Expect(bool holds, const char* what) {
     std::abort();
 }
 
+// A search answers a point of the image or (-1, -1): x in [0, width), y in [0, height) of the header's
+// 16-bit fields, and nothing but (-1, -1) for bytes that are no usable bitmap.
+inline void ExpectInside(const char* what, FoundPoint p, ByteView bitmap) {
+    if (p == notFound) return;
+    const bool usable = bitmap.size() > 58;
+    const std::int32_t w = usable ? bitmap[18] | bitmap[19] << 8 : 0, h = usable ? bitmap[22] | bitmap[23] << 8 : 0;
+    if (p.x >= 0 && p.x < w && p.y >= 0 && p.y < h) return;
+    std::fprintf(stderr, "OUTSIDE THE IMAGE in %s: got %s for a %d x %d bitmap\n", what, Show(p).c_str(), w, h);
+    std::abort();
+}
+
 }  // namespace vesk::recognition::fuzz

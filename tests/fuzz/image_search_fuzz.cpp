@@ -1,5 +1,6 @@
 // Fuzz target: FindImageInBitmap, any bitmap, image, tolerance and start point, against the literal
-// procedure (on the rows without their padding where the bitmap is padded).
+// procedure (on the rows without their padding where the bitmap is padded, and with (-1, -1) where the
+// procedure answers a point outside the image); every answer must be a point of the image or (-1, -1).
 // Input: tolerance (int32), start point given (uint8, bit 0), its x and y (int32), image length
 // (uint16), the image, then the bitmap.
 #include "FuzzExpect.h"
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto bitmap = fuzz::Exact(in.Rest());
 
     const FoundPoint got = FindImageInBitmap(bitmap, image, tolerance, start);
-    fuzz::ExpectSame("FindImageInBitmap", got,
-                     reference::FindImage(fuzz::ReferenceBytes(bitmap), image, tolerance, start));
+    fuzz::ExpectInside("FindImageInBitmap", got, bitmap);
+    const auto twin = fuzz::ReferenceBytes(bitmap);
+    const FoundPoint want = reference::InsideOnly(reference::FindImage(twin, image, tolerance, start), twin);
+    fuzz::ExpectSame("FindImageInBitmap", got, want);
     return 0;
 }

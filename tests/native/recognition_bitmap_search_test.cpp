@@ -225,6 +225,40 @@ TEST(RecognitionBitmapSearch, LyingHeadersReadNothingOutside) {
     EXPECT_TRUE(SamePoint(FindImageInBitmap(bmp, img, 0, FoundPoint{1, 1}), notFound));
 }
 
+// Bytes after the last pixel are no picture: whatever they hold, a search answers a point of the image
+// or (-1, -1), never the point above the top row that their index would stand for.
+TEST(RecognitionBitmapSearch, BytesAfterTheLastPixelAreNeverAHit) {
+    Picture picture(2, 2, grey);
+    const Bytes plain = Encode(picture, 32);
+    const Bytes targetPixel = {0x12, 0x34, 0x56, 0x00};   // target as a 32-bit pixel: blue, green, red
+    Bytes trailing = plain;
+    trailing.insert(trailing.end(), targetPixel.begin(), targetPixel.end());
+    picture.at(1, 0) = target;   // last in storage order
+    Bytes alsoInside = Encode(picture, 32);
+    alsoInside.insert(alsoInside.end(), targetPixel.begin(), targetPixel.end());
+    // The bitmap with a whole pixel and three bytes after its pixels, and a 2 x 1 image whose row begins
+    // on the last pixel's last byte: the hit counts for the pixel after the last.
+    Bytes straddling = plain;
+    straddling.insert(straddling.end(), {0x12, 0x34, 0x56, 0x00, 0x77, 0x77, 0x77});
+    Bytes row = Header(2, 1, 32, 8);
+    row.insert(row.end(), {0x00, 0x12, 0x34, 0x56, 0x00, 0x77, 0x77, 0x77});
+
+    struct Case { const char* name; const Bytes& bitmap; FoundPoint exact, tolerant; };
+    const Case colorCases[] = {{"only after the pixels", trailing, notFound, notFound},
+                               {"inside as well", alsoInside, {1, 0}, {1, 0}},
+                               {"a pixel and three bytes after them", straddling, notFound, notFound}};
+    for (const Case& c : colorCases) {
+        SCOPED_TRACE(c.name);
+        ExactBuffer bmp(c.bitmap);
+        EXPECT_TRUE(SamePoint(FindColorInBitmap(bmp, target, 0, noStart), c.exact));
+        EXPECT_TRUE(SamePoint(FindColorInBitmap(bmp, target, 3, noStart), c.tolerant));
+        EXPECT_TRUE(SamePoint(FindColorInBitmap(bmp, target, 0, FoundPoint{1, 1}), c.exact));
+    }
+    ExactBuffer bmp(straddling), image(row);
+    EXPECT_TRUE(SamePoint(FindImageInBitmap(bmp, image, 0, noStart), notFound));
+    EXPECT_TRUE(SamePoint(FindImageInBitmap(bmp, image, 2, noStart), notFound));
+}
+
 Picture Numbered(int w, int h) {
     Picture p(w, h);
     for (int y = 0; y < h; ++y)
@@ -344,9 +378,9 @@ TEST(RecognitionBitmapSearch, AgreesWithThePlainProceduresOnUnpaddedBitmaps) {
                                           << tolerance << " start " << (start ? start->x : -9) << ","
                                           << (start ? start->y : -9));
         ASSERT_TRUE(SamePoint(FindColorInBitmap(bmp, color, tolerance, start),
-                              reference::FindColor(bmp, color, tolerance, start)));
+                              reference::InsideOnly(reference::FindColor(bmp, color, tolerance, start), bmp)));
         ASSERT_TRUE(SamePoint(FindImageInBitmap(bmp, img, tolerance, start),
-                              reference::FindImage(bmp, img, tolerance, start)));
+                              reference::InsideOnly(reference::FindImage(bmp, img, tolerance, start), bmp)));
     }
 }
 
@@ -362,9 +396,9 @@ TEST(RecognitionBitmapSearch, PaddedBitmapsAgreeWithTheirUnpaddedTwins) {
         const Color color = PaletteColor(rng) ^ (rng() & 0x00010003);
         SCOPED_TRACE(::testing::Message() << b.picture.width << "x" << b.picture.height << " tol " << tolerance);
         ASSERT_TRUE(SamePoint(FindColorInBitmap(bmp, color, tolerance, start),
-                              reference::FindColor(twin, color, tolerance, start)));
+                              reference::InsideOnly(reference::FindColor(twin, color, tolerance, start), twin)));
         ASSERT_TRUE(SamePoint(FindImageInBitmap(bmp, img, tolerance, start),
-                              reference::FindImage(twin, img, tolerance, start)));
+                              reference::InsideOnly(reference::FindImage(twin, img, tolerance, start), twin)));
     }
 }
 

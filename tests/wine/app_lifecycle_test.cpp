@@ -11,6 +11,7 @@
 #include "runtime/core/Values.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
+#include "tests/wine/support/FailingGdi.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk {
@@ -47,6 +48,9 @@ TEST(ChildScenario, Run) {
         FormDescription broken = MainFormDescription();
         broken.controls[1].pictureResource = 4242;  // no such picture
         RunProgram(broken, GetModuleHandleW(nullptr));
+    } else if (scenario == L"font-failure") {
+        test::FailingGdi failing("CreateFontIndirectW");   // the labels' font cannot be made
+        RunProgram(MainFormDescription(), GetModuleHandleW(nullptr));
     } else if (scenario == L"divide") {
         InitializeRuntime();
         IntDiv(1, 0);
@@ -104,11 +108,15 @@ void AnswerErrorBox(DWORD id, const std::wstring& expectedText) {
 }
 
 TEST_F(Child, MainWindowThatCannotLoadStopsWithTheErrorBoxAndMinusOne) {
-    auto child = Start(L"load-failure");
-    ASSERT_TRUE(child->Started());
-    AnswerErrorBox(child->Id(), L"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
-    EXPECT_EQ(child->Wait(10000), 0xFFFFFFFFu);
-    EXPECT_EQ(ReadMarker(L"load-failure"), "exit\n") << "exit routines ran once";
+    // A picture that is not there, and a GDI call that fails while the window is made.
+    for (const wchar_t* scenario : {L"load-failure", L"font-failure"}) {
+        SCOPED_TRACE(testing::Message() << scenario);
+        auto child = Start(scenario);
+        ASSERT_TRUE(child->Started());
+        AnswerErrorBox(child->Id(), L"运行时出错!\r\n\r\n错误信息：载入启动窗口失败\r\n");
+        EXPECT_EQ(child->Wait(10000), 0xFFFFFFFFu);
+        EXPECT_EQ(ReadMarker(scenario), "exit\n") << "exit routines ran once";
+    }
 }
 
 TEST_F(Child, DivisionAndRemainderByZeroStop) {

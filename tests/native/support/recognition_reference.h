@@ -108,6 +108,15 @@ inline FoundPoint FindColor(ByteView bitmap, Color color, std::int32_t tolerance
     return PointOf((p - 55) / in.b, in);
 }
 
+// The readers' one other departure from the literal procedures: where those answer a point outside the
+// image (a hit in bytes after the last pixel), the readers answer (-1, -1). Hits come in storage order,
+// so such an answer means that no pixel of the image fits.
+inline FoundPoint InsideOnly(FoundPoint p, ByteView bitmap) {
+    const Info in = ReadInfo(bitmap);
+    const bool inside = in.usable && p.x >= 0 && p.x < in.w && p.y >= 0 && p.y < in.h;
+    return inside ? p : notFound;
+}
+
 // The literal read; only for positions whose three bytes exist.
 inline std::optional<Color> PixelAt(ByteView bitmap, std::int64_t x, std::int64_t y, std::int64_t b) {
     std::int64_t w = bitmap[18] + 256 * bitmap[19], h = bitmap[22] + 256 * bitmap[23];
