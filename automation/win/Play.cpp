@@ -24,6 +24,12 @@ std::atomic<std::uint32_t> lastProbeColor{0};
 namespace {
 
 WindowTimer* checkTimer = nullptr;
+std::atomic<PlayObserver*> playObserver{nullptr};
+
+template <class Report>
+void Tell(Report report) {
+    if (PlayObserver* observer = playObserver.load()) report(*observer);
+}
 
 // Set once when the program ends: every worker wakes from its pause and stops.
 HANDLE ShutdownEvent() {
@@ -46,16 +52,24 @@ bool StopRequested(HANDLE stop) {
 class CycleOnThread : public CycleActor {
 public:
     Color ReadProbe() override { return recognizer ? recognizer->GetPixelColor(probePoint.x, probePoint.y) : CLR_INVALID; }
-    void RecordProbe(Color color) override { lastProbeColor.store(color); }
+    void RecordProbe(Color color) override {
+        lastProbeColor.store(color);
+        Tell([](PlayObserver& o) { o.Checked(gameView.load()); });
+    }
     void MoveToGameView(Point point) override {
         if (MayAct()) MoveCursorTo(gameView.load(), point.x, point.y);
     }
     void ClickAtCursor() override {
-        if (MayAct()) ClickAt({}, {}, 1);
+        if (!MayAct()) return;
+        ClickAt({}, {}, 1);
+        if (++clicks_ == 2) Tell([](PlayObserver& o) { o.RoundClicked(); });
     }
 
 protected:
     virtual bool MayAct() = 0;
+
+private:
+    int clicks_ = 0;
 };
 
 // The main thread's cycle: plain sleeps that handle no messages.
@@ -120,6 +134,8 @@ void AttachCheckTimer(WindowTimer* timer) { checkTimer = timer; }
 
 void StopAllWorkers() { SetEvent(ShutdownEvent()); }
 
+void SetPlayObserver(PlayObserver* observer) { playObserver.store(observer); }
+
 }  // namespace vesk::automation
 
 namespace vesk {
@@ -129,10 +145,13 @@ using namespace automation;
 void PinGameWindow() {
     PinOnMainThread pin;
     RunPinSequence(pin);
+    Tell([](PlayObserver& o) { o.Pinned(gameView.load()); });
 }
 
 void StartUnattendedPlay() {
     gameView.store(FindGameView());
+    // Told before the worker exists, so that the start comes before the worker's check.
+    Tell([](PlayObserver& o) { o.Started(gameView.load()); });
     if (checkTimer) checkTimer->SetPeriod(checkPeriod);
     auto control = std::make_shared<WorkerControl>();
     auto* handOver = new std::shared_ptr<WorkerControl>(control);
@@ -146,6 +165,7 @@ void StartUnattendedPlay() {
 
 void StopUnattendedPlay() {
     if (currentWorker) SetEvent(currentWorker->stop.get());
+    Tell([](PlayObserver& o) { o.Stopped(); });
 }
 
 void OnCheckTimer() {

@@ -1,0 +1,49 @@
+// Only reading calls here (window rectangles, WindowFromPoint, MonitorFromPoint): a check runs this between
+// reading the probe and its first pause, and it must neither move the cursor nor take measurable time.
+#include "automation/win/TableSight.h"
+
+#include "automation/core/Timeline.h"
+
+namespace vesk::automation {
+
+namespace {
+
+bool OnScreen(POINT point) { return MonitorFromPoint(point, MONITOR_DEFAULTTONULL) != nullptr; }
+
+}  // namespace
+
+Sight LookAtTable(HWND view, HWND ownWindow) {
+    Sight sight;
+    if (!view || !IsWindow(view)) {
+        sight.table = TableState::Missing;
+        return sight;
+    }
+    if (!IsWindowVisible(view) || IsIconic(GetAncestor(view, GA_ROOT))) {
+        sight.table = TableState::Hidden;
+        return sight;
+    }
+    RECT client{};
+    GetClientRect(view, &client);
+    POINT origin{0, 0};
+    ClientToScreen(view, &origin);
+    OffsetRect(&client, origin.x, origin.y);
+    const POINT probe{probePoint.x, probePoint.y};
+    sight.probeInView = PtInRect(&client, probe) != FALSE;
+    const POINT points[] = {probe,
+                            {origin.x + firstClickPoint.x, origin.y + firstClickPoint.y},
+                            {origin.x + secondClickPoint.x, origin.y + secondClickPoint.y}};
+    const Spot spots[] = {Spot::Probe, Spot::FirstClick, Spot::SecondClick};
+    for (const POINT& point : points) sight.spotsOnScreen = sight.spotsOnScreen && OnScreen(point);
+    for (int i = 0; i < 3; ++i) {
+        // A probe off the view or a spot off the screen has its own notice; nothing there can cover the view.
+        if ((spots[i] == Spot::Probe && !sight.probeInView) || !OnScreen(points[i])) continue;
+        HWND hit = WindowFromPoint(points[i]);
+        if (hit == view || IsChild(view, hit)) continue;
+        sight.covered = spots[i];
+        sight.coveredByOwnWindow = ownWindow && hit && GetAncestor(hit, GA_ROOT) == ownWindow;
+        break;
+    }
+    return sight;
+}
+
+}  // namespace vesk::automation
