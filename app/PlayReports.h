@@ -8,14 +8,13 @@ namespace vesk {
 constexpr UINT playReportMessage = WM_APP + 1;
 enum PlayReport : WPARAM {
     reportPinned = 1,   // lParam: 1 when the table was found
-    reportStarted,      // lParam: the packed sight at the start
+    reportStarted,      // lParam: the table view the start found (0 for none)
     reportStopped,      // lParam: 0
-    reportChecked,      // lParam: the packed sight at the check
+    reportChecked,      // lParam: the table view the check used
     reportRoundClicked  // lParam: seconds since local midnight
 };
 
-// From now on reports go to `trayWindow`, with `mainWindow` told apart from other windows over the table;
-// a null `trayWindow` drops them.
-void ReportPlayTo(HWND trayWindow, HWND mainWindow);
+// From now on reports go to `trayWindow`; a null one drops them.
+void ReportPlayTo(HWND trayWindow);
 
 }  // namespace vesk

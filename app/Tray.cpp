@@ -6,6 +6,7 @@
 #include "app/PlayReports.h"
 #include "app/TrayIcon.h"
 #include "automation/win/GameWindows.h"
+#include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
 
@@ -51,11 +52,11 @@ Tray::Tray(HINSTANCE module, HWND owner) : owner_(owner), status_(automation::ga
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     icon_ = LoadSmallIcon(module);
     AddTrayIcon(window_, icon_, tip);
-    ReportPlayTo(window_, owner_);
+    ReportPlayTo(window_);
 }
 
 Tray::~Tray() {
-    ReportPlayTo(nullptr, nullptr);
+    ReportPlayTo(nullptr);
     RemoveTrayIcon();
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -95,8 +96,10 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Tray::OnReport(WPARAM report, LPARAM detail) {
     using namespace automation;
+    // Looked at now: as current as the report for a worker's check, and for the main thread's own check as
+    // soon as that check returns.
     auto sight = [&] {
-        Sight seen = UnpackSight(static_cast<std::uint32_t>(detail));
+        Sight seen = LookAtTable(reinterpret_cast<HWND>(detail), owner_);
         if (seen.coveredByOwnWindow) seen.ownWindowTitle = WindowTitle(owner_);
         return seen;
     };

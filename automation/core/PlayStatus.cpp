@@ -72,22 +72,6 @@ Text Clock(TimeOfDay at) {
 
 }  // namespace
 
-std::uint32_t PackSight(const Sight& sight) {
-    return static_cast<std::uint32_t>(sight.table) | (sight.probeInView ? 1u << 2 : 0) |
-           (sight.spotsOnScreen ? 1u << 3 : 0) | (static_cast<std::uint32_t>(sight.covered) << 4) |
-           (sight.coveredByOwnWindow ? 1u << 6 : 0);
-}
-
-Sight UnpackSight(std::uint32_t packed) {
-    Sight sight;
-    sight.table = static_cast<TableState>(packed & 3u);
-    sight.probeInView = (packed >> 2) & 1u;
-    sight.spotsOnScreen = (packed >> 3) & 1u;
-    sight.covered = static_cast<Spot>((packed >> 4) & 3u);
-    sight.coveredByOwnWindow = (packed >> 6) & 1u;
-    return sight;
-}
-
 std::size_t GbkCharacters(const Text& text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++i, ++count) {

@@ -24,10 +24,6 @@ struct Sight {
     Text ownWindowTitle;  // GBK; named in the notice when our own main window is the one in the way
 };
 
-// Sights travel between threads as one word; the title is added where the word is read.
-std::uint32_t PackSight(const Sight& sight);
-Sight UnpackSight(std::uint32_t packed);
-
 struct TimeOfDay {
     int hour = 0, minute = 0, second = 0;
 };

@@ -1,5 +1,5 @@
-// Only reading calls here (window rectangles, WindowFromPoint, MonitorFromPoint): a check runs this between
-// reading the probe and its first pause, and it must neither move the cursor nor take measurable time.
+// Only reading calls here (window rectangles, WindowFromPoint, MonitorFromPoint): looking never moves the
+// cursor, injects input or changes a window.
 #include "automation/win/TableSight.h"
 
 #include "automation/core/Timeline.h"

@@ -194,19 +194,6 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
     EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
 }
 
-TEST(PlayStatus, SightsCrossThreadsAsOneWord) {
-    const Sight sights[] = {Table(TableState::Missing), Table(TableState::Hidden), ProbeOutside(), OffScreen(),
-                            CoveredAt(Spot::Probe, false), CoveredAt(Spot::SecondClick, true), Sight{}};
-    for (const Sight& sight : sights) {
-        const Sight back = UnpackSight(PackSight(sight));
-        EXPECT_EQ(back.table, sight.table);
-        EXPECT_EQ(back.probeInView, sight.probeInView);
-        EXPECT_EQ(back.spotsOnScreen, sight.spotsOnScreen);
-        EXPECT_EQ(back.covered, sight.covered);
-        EXPECT_EQ(back.coveredByOwnWindow, sight.coveredByOwnWindow);
-    }
-}
-
 TEST(PlayStatus, CharactersCountGbkPairsOnce) {
     EXPECT_EQ(GbkCharacters(""), 0u);
     EXPECT_EQ(GbkCharacters("ab"), 2u);
