@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainForm.h"
 #include "app/Tray.h"
-#include "app/TrayIcon.h"
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
@@ -175,8 +173,9 @@ TEST(TrayIcon, ShownFromConstructionToDestructionAndBackAfterExplorerRestarts) {
         SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
         EXPECT_TRUE(IconShown(window));
 
-        // Once removed for good (the exit routine), a late TaskbarCreated brings no ghost back.
-        RemoveTrayIcon();
+        // The exit routines, which a runtime error runs before the process ends, remove it for good: a late
+        // TaskbarCreated brings no ghost back.
+        RunExitRoutines();
         EXPECT_FALSE(IconShown(window));
         SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
         EXPECT_FALSE(IconShown(window));
@@ -298,6 +297,35 @@ TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {
     EXPECT_NE(tray.LastNotice().find(Wide("没有找到标题为“百人牛牛 ［ 1000入场 - 第 1 桌 ］”的游戏桌窗口")),
               std::wstring::npos)
         << tray.LastNotice();
+}
+
+// The icon's own messages, as the shell sends them: a left click brings the minimised main window back, the
+// menu's 退出 closes it like its close button. (Under Wine without a window manager the foreground does not
+// pass to another process's window, so the restore is what this checks of the left click.)
+TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    DWORD id = 0;
+    GetWindowThreadProcessId(tool.Window(), &id);
+    ShowWindow(tool.Window(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(tool.Window()) != FALSE; }, 3000));
+    AllowSetForegroundWindow(id);  // as the shell does for the owner of a clicked icon
+    PostMessageW(tray.Window(), WM_APP + 2, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(tool.Window()) && IsWindowVisible(tool.Window()); }, 3000));
+
+    PostMessageW(tray.Window(), WM_APP + 2, 1, WM_RBUTTONUP);
+    HWND menu = WaitForWindow([&]() -> HWND {
+        HWND found = FindProcessWindow(id, L"#32768");
+        return found && IsWindowVisible(found) ? found : nullptr;
+    });
+    ASSERT_NE(menu, nullptr) << "no menu";
+    // Up from no selection lands on the last item, 退出.
+    keybd_event(VK_UP, 0, 0, 0);
+    keybd_event(VK_UP, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(tool.Wait(5000), 0u) << "退出 ends the program with exit code 0";
 }
 
 // The session's end runs the exit routines while the process still lives: the icon must already be gone.
