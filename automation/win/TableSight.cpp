@@ -33,10 +33,14 @@ Sight LookAtTable(HWND view, HWND ownWindow) {
                             {origin.x + firstClickPoint.x, origin.y + firstClickPoint.y},
                             {origin.x + secondClickPoint.x, origin.y + secondClickPoint.y}};
     const Spot spots[] = {Spot::Probe, Spot::FirstClick, Spot::SecondClick};
-    for (const POINT& point : points) sight.spotsOnScreen = sight.spotsOnScreen && OnScreen(point);
+    bool onScreen[3];
+    for (int i = 0; i < 3; ++i) {
+        onScreen[i] = OnScreen(points[i]);
+        sight.spotsOnScreen = sight.spotsOnScreen && onScreen[i];
+    }
     for (int i = 0; i < 3; ++i) {
         // A probe off the view or a spot off the screen has its own notice; nothing there can cover the view.
-        if ((spots[i] == Spot::Probe && !sight.probeInView) || !OnScreen(points[i])) continue;
+        if ((spots[i] == Spot::Probe && !sight.probeInView) || !onScreen[i]) continue;
         HWND hit = WindowFromPoint(points[i]);
         if (hit == view || IsChild(view, hit)) continue;
         sight.covered = spots[i];
