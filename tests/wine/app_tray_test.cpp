@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Tray.h"
+#include "app/TrayIcon.h"
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
@@ -311,10 +312,10 @@ TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
     ShowWindow(tool.Window(), SW_MINIMIZE);
     ASSERT_TRUE(WaitUntil([&] { return IsIconic(tool.Window()) != FALSE; }, 3000));
     AllowSetForegroundWindow(id);  // as the shell does for the owner of a clicked icon
-    PostMessageW(tray.Window(), WM_APP + 2, 1, WM_LBUTTONUP);
+    PostMessageW(tray.Window(), trayIconMessage, 1, WM_LBUTTONUP);
     EXPECT_TRUE(WaitUntil([&] { return !IsIconic(tool.Window()) && IsWindowVisible(tool.Window()); }, 3000));
 
-    PostMessageW(tray.Window(), WM_APP + 2, 1, WM_RBUTTONUP);
+    PostMessageW(tray.Window(), trayIconMessage, 1, WM_RBUTTONUP);
     HWND menu = WaitForWindow([&]() -> HWND {
         HWND found = FindProcessWindow(id, L"#32768");
         return found && IsWindowVisible(found) ? found : nullptr;
