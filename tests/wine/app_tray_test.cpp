@@ -298,6 +298,7 @@ TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {
     EXPECT_NE(tray.LastNotice().find(Wide("没有找到标题为“百人牛牛 ［ 1000入场 - 第 1 桌 ］”的游戏桌窗口")),
               std::wstring::npos)
         << tray.LastNotice();
+    EXPECT_EQ(tray.Tooltip(), Wide("Vesk棋牌挂机辅助：未开始挂机\n未找到游戏桌“百人牛牛 ［ 1000入场 - 第 1 桌 ］”"));
 }
 
 // The icon's own messages, as the shell sends them: a left click brings the minimised main window back, the
