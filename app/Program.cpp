@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "app/MainForm.h"
+#include "app/Tray.h"
 #include "automation/win/Play.h"
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
@@ -43,6 +44,7 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     std::unique_ptr<Form> form = Form::Load(description, module);
     if (!form) RuntimeError(0, "载入启动窗口失败");
     automation::AttachCheckTimer(form->Timer("时钟1"));
+    Tray tray(module, form->Window());
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; none is waited for either.
     automation::StopAllWorkers();

@@ -25,6 +25,12 @@ std::atomic<std::uint32_t> lastProbeColor{0};
 namespace {
 
 WindowTimer* checkTimer = nullptr;
+std::atomic<PlayObserver*> playObserver{nullptr};
+
+template <class Report>
+void Tell(Report report) {
+    if (PlayObserver* observer = playObserver.load()) report(*observer);
+}
 
 // Set once when the program ends: every worker wakes from its pause and stops.
 HANDLE ShutdownEvent() {
@@ -51,7 +57,10 @@ public:
         const Point probe = TableOffset(gameView.load(), probePoint);
         return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
     }
-    void RecordProbe(Color color) override { lastProbeColor.store(color); }
+    void RecordProbe(Color color) override {
+        lastProbeColor.store(color);
+        Tell([](PlayObserver& o) { o.Checked(gameView.load()); });
+    }
     void MoveToGameView(Point point) override {
         if (!MayAct()) return;
         const HWND view = gameView.load();
@@ -59,11 +68,16 @@ public:
         MoveCursorTo(view, scaled.x, scaled.y);
     }
     void ClickAtCursor() override {
-        if (MayAct()) ClickAt({}, {}, 1);
+        if (!MayAct()) return;
+        ClickAt({}, {}, 1);
+        if (++clicks_ == 2) Tell([](PlayObserver& o) { o.RoundClicked(); });
     }
 
 protected:
     virtual bool MayAct() = 0;
+
+private:
+    int clicks_ = 0;
 };
 
 // The main thread's cycle: plain sleeps that handle no messages.
@@ -132,6 +146,8 @@ void AttachCheckTimer(WindowTimer* timer) { checkTimer = timer; }
 
 void StopAllWorkers() { SetEvent(ShutdownEvent()); }
 
+void SetPlayObserver(PlayObserver* observer) { playObserver.store(observer); }
+
 }  // namespace vesk::automation
 
 namespace vesk {
@@ -141,10 +157,13 @@ using namespace automation;
 void PinGameWindow() {
     PinOnMainThread pin;
     RunPinSequence(pin);
+    Tell([](PlayObserver& o) { o.Pinned(gameView.load()); });
 }
 
 void StartUnattendedPlay() {
     gameView.store(FindGameView());
+    // Told before the worker exists, so that the start comes before the worker's check.
+    Tell([](PlayObserver& o) { o.Started(gameView.load()); });
     if (checkTimer) checkTimer->SetPeriod(checkPeriod);
     auto control = std::make_shared<WorkerControl>();
     auto* handOver = new std::shared_ptr<WorkerControl>(control);
@@ -158,6 +177,7 @@ void StartUnattendedPlay() {
 
 void StopUnattendedPlay() {
     if (currentWorker) SetEvent(currentWorker->stop.get());
+    Tell([](PlayObserver& o) { o.Stopped(); });
 }
 
 void OnCheckTimer() {

@@ -26,6 +26,20 @@ void AttachCheckTimer(WindowTimer* timer);
 // Asks every worker to stop before its next input; used when the program ends.
 void StopAllWorkers();
 
+// Told what the handlers and the checks did, on the thread that did it (the main thread or a worker), in
+// the middle of a cycle: an observer must return at once and never wait for the main thread.
+class PlayObserver {
+public:
+    virtual ~PlayObserver() = default;
+    virtual void Pinned(HWND view) = 0;   // after the drag, with the table it looked up
+    virtual void Started(HWND view) = 0;  // before the start's own check
+    virtual void Stopped() = 0;
+    virtual void Checked(HWND view) = 0;  // right after a check read the probe
+    virtual void RoundClicked() = 0;      // right after a cycle's second click
+};
+// One observer at a time; nullptr for none. The observer must outlive every worker.
+void SetPlayObserver(PlayObserver* observer);
+
 }  // namespace vesk::automation
 
 namespace vesk {

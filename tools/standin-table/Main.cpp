@@ -1,11 +1,13 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT]
 //   standin-table.exe --arm | --disarm | --quit
-//   standin-table.exe --locate TEXT | --close-tool
+//   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
 // --locate prints the screen centre "x y" of the visible button captioned TEXT, so that a script can click it
 // with the real mouse; --close-tool closes the tool's main window as its close button would. --scale shows the
-// table as Windows shows the game on a monitor of that display scale (100 to 500).
+// table as Windows shows the game on a monitor of that display scale (100 to 500). --tray-tip and
+// --tray-notice print, in UTF-8, the tool's tooltip and its last notice ("<count>\n<title>\n<text>"), which the
+// tool keeps in its hidden tray window for other programs to read.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -32,6 +34,7 @@ struct Options {
     std::optional<Command> command;
     std::wstring locate;
     bool closeTool = false;
+    int trayText = 0;  // 1 the tooltip, 2 the last notice
 };
 
 std::optional<int> ParseInt(const wchar_t* text) {
@@ -74,6 +77,8 @@ std::optional<Options> ParseArguments() {
             options.locate = arguments[++i];
         } else if (argument == L"--close-tool") {
             options.closeTool = true;
+        } else if (argument == L"--tray-tip" || argument == L"--tray-notice") {
+            options.trayText = argument == L"--tray-tip" ? 1 : 2;
         } else {
             valid = false;
         }
@@ -135,6 +140,20 @@ int CloseTool() {
     return 0;
 }
 
+int PrintTrayText(int which) {
+    HWND tray = FindWindowW(L"VeskAutoPlayTray", nullptr);
+    if (which == 2 && tray) tray = FindWindowExW(tray, nullptr, L"Static", nullptr);
+    if (!tray) return 1;
+    wchar_t text[1024] = {};
+    const int length = GetWindowTextW(tray, text, 1024);
+    char utf8[4096] = {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, length, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    utf8[size++] = '\n';
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8, static_cast<DWORD>(size), &written, nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
@@ -143,6 +162,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     if (options->command) return SendCommand(*options->command);
     if (!options->locate.empty()) return Locate(options->locate);
     if (options->closeTool) return CloseTool();
+    if (options->trayText) return PrintTrayText(options->trayText);
 
     EventLog log(options->logPath);
     // Created before the table, and kept at the bottom, so that it never covers the table.

@@ -1,0 +1,162 @@
+// The tray's window lives on the main thread; reports from the workers reach it as posted messages, so the
+// play state is only ever touched here. Texts are GBK like every text of the program and become UTF-16
+// only on their way to the shell.
+#include "app/Tray.h"
+
+#include "app/PlayReports.h"
+#include "app/TrayIcon.h"
+#include "automation/win/GameWindows.h"
+#include "automation/win/TableSight.h"
+#include "runtime/core/ExitRoutines.h"
+#include "runtime/win/TextConvert.h"
+
+namespace vesk {
+
+namespace {
+
+enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2 };
+
+HICON LoadSmallIcon(HINSTANCE module) {
+    return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                         GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+}
+
+bool RegisterTrayClass(HINSTANCE module, WNDPROC proc) {
+    WNDCLASSEXW existing{sizeof existing};
+    if (GetClassInfoExW(module, trayWindowClass, &existing)) return true;
+    WNDCLASSEXW tray{sizeof tray};
+    tray.lpfnWndProc = proc;
+    tray.hInstance = module;
+    tray.lpszClassName = trayWindowClass;
+    return RegisterClassExW(&tray) != 0;
+}
+
+Text WindowTitle(HWND window) {
+    wchar_t title[256] = {};
+    const int length = GetWindowTextW(window, title, 256);
+    return GbkFromWide({title, static_cast<std::size_t>(length > 0 ? length : 0)});
+}
+
+}  // namespace
+
+Tray::Tray(HINSTANCE module, HWND owner) : owner_(owner), status_(automation::gameTableTitle) {
+    static const bool registered = (RegisterExitRoutine(RemoveTrayIcon), true);
+    (void)registered;
+    if (!RegisterTrayClass(module, &Tray::WindowProc)) return;
+    const std::wstring tip = WideFromGbk(status_.Tooltip());
+    // A hidden top-level window, not a message-only one: only top-level windows hear TaskbarCreated.
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW, trayWindowClass, tip.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              module, this);
+    if (!window_) return;
+    lastNotice_ = CreateWindowExW(0, L"STATIC", L"0", WS_CHILD, 0, 0, 0, 0, window_, nullptr, module, nullptr);
+    taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    icon_ = LoadSmallIcon(module);
+    AddTrayIcon(window_, icon_, tip);
+    ReportPlayTo(window_);
+}
+
+Tray::~Tray() {
+    ReportPlayTo(nullptr);
+    RemoveTrayIcon();
+    if (window_ && IsWindow(window_)) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+    if (icon_) DestroyIcon(icon_);
+}
+
+LRESULT CALLBACK Tray::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+    }
+    auto* tray = reinterpret_cast<Tray*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!tray || !tray->window_) return DefWindowProcW(window, message, wParam, lParam);
+    return tray->Handle(message, wParam, lParam);
+}
+
+LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        // Explorer started again and knows no icon: ours comes back with the tooltip it had.
+        AddTrayIcon(window_, icon_, WideFromGbk(status_.Tooltip()));
+        return 0;
+    }
+    switch (message) {
+        case playReportMessage: OnReport(wParam, lParam); return 0;
+        case trayIconMessage:
+            switch (LOWORD(lParam)) {
+                case WM_LBUTTONUP: BringOwnerToFront(); break;
+                case WM_RBUTTONUP:
+                case WM_CONTEXTMENU: ShowMenu(); break;
+            }
+            return 0;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Tray::OnReport(WPARAM report, LPARAM detail) {
+    using namespace automation;
+    // Looked at now: as current as the report for a worker's check, and for the main thread's own check as
+    // soon as that check returns.
+    auto sight = [&] {
+        Sight seen = LookAtTable(reinterpret_cast<HWND>(detail), owner_);
+        if (seen.coveredByOwnWindow) seen.ownWindowTitle = WindowTitle(owner_);
+        return seen;
+    };
+    std::vector<Notice> notices;
+    switch (report) {
+        case reportPinned: notices = status_.PinPressed(detail != 0); break;
+        case reportStarted: notices = status_.StartPressed(sight()); break;
+        case reportStopped: notices = status_.StopPressed(); break;
+        case reportChecked: notices = status_.Checked(sight()); break;
+        case reportRoundClicked: {
+            const int seconds = static_cast<int>(detail);
+            notices = status_.RoundClicked({seconds / 3600, seconds / 60 % 60, seconds % 60});
+            break;
+        }
+        default: return;
+    }
+    const std::wstring tip = WideFromGbk(status_.Tooltip());
+    SetWindowTextW(window_, tip.c_str());
+    SetTrayTip(tip);
+    Show(notices);
+}
+
+// Causes raised together share one balloon: a second one at once would only replace the first.
+void Tray::Show(const std::vector<automation::Notice>& notices) {
+    if (notices.empty()) return;
+    Text text;
+    for (const automation::Notice& notice : notices) text += (text.empty() ? "" : "\n") + notice.text;
+    const std::wstring title = WideFromGbk(notices.front().title);
+    const std::wstring body = WideFromGbk(text);
+    ShowTrayBalloon(title, body);
+    notices_ += static_cast<int>(notices.size());
+    SetWindowTextW(lastNotice_, (std::to_wstring(notices_) + L"\n" + title + L"\n" + body).c_str());
+}
+
+void Tray::ShowMenu() {
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, commandShowMain, WideFromGbk("显示主窗口").c_str());
+    AppendMenuW(menu, MF_STRING, commandExit, WideFromGbk("退出").c_str());
+    SetMenuDefaultItem(menu, commandShowMain, FALSE);
+    POINT at;
+    GetCursorPos(&at);
+    // Without the foreground the menu would not close when the user clicks elsewhere.
+    SetForegroundWindow(window_);
+    const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_,
+                                       nullptr);
+    PostMessageW(window_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    if (chosen == commandShowMain) BringOwnerToFront();
+    // As the close button would: the main window's end ends the program, with the icon.
+    if (chosen == commandExit) PostMessageW(owner_, WM_CLOSE, 0, 0);
+}
+
+void Tray::BringOwnerToFront() {
+    if (!IsWindow(owner_)) return;
+    if (IsIconic(owner_)) ShowWindow(owner_, SW_RESTORE);
+    SetForegroundWindow(owner_);
+}
+
+}  // namespace vesk

@@ -1,0 +1,44 @@
+// The notification-area icon from start-up to exit: its tooltip says the play state, its balloons the
+// notices, its menu shows the main window or ends the program.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+
+#include "automation/core/PlayStatus.h"
+
+namespace vesk {
+
+// Class of the tray's hidden window. Its caption always holds the tooltip's text, and its one child the
+// last notice as "<count>\n<title>\n<text>", so that another process can read both.
+constexpr wchar_t trayWindowClass[] = L"VeskAutoPlayTray";
+
+class Tray {
+public:
+    // Adds the icon for the main window `owner`. Without a notification area the program runs on without it.
+    Tray(HINSTANCE module, HWND owner);
+    // Removes the icon; the exit routine also removes it when the program ends another way.
+    ~Tray();
+    Tray(const Tray&) = delete;
+    Tray& operator=(const Tray&) = delete;
+
+    HWND Window() const { return window_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnReport(WPARAM report, LPARAM detail);
+    void Show(const std::vector<automation::Notice>& notices);
+    void ShowMenu();
+    void BringOwnerToFront();
+
+    HWND owner_;
+    HWND window_ = nullptr;
+    HWND lastNotice_ = nullptr;
+    HICON icon_ = nullptr;
+    UINT taskbarCreated_ = 0;
+    int notices_ = 0;
+    automation::PlayStatus status_;
+};
+
+}  // namespace vesk

@@ -1,0 +1,70 @@
+// What the notification-area icon tells the user: the play state as a tooltip, and notices when the tool
+// cannot play, each raised once per cause until that cause changes. Fed by events, pure.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "runtime/core/Bytes.h"
+
+namespace vesk::automation {
+
+enum class TableState : std::uint8_t { Shown, Missing, Hidden };
+// The three points the cycle depends on: the probe, then the two click spots.
+enum class Spot : std::uint8_t { None, Probe, FirstClick, SecondClick };
+
+// What lay at the probe point and the click spots when the tool looked.
+struct Sight {
+    TableState table = TableState::Shown;
+    bool probeInView = true;    // the probe point falls inside the view's client area
+    bool spotsOnScreen = true;  // the probe and both click spots lie on a screen
+    Spot covered = Spot::None;  // the first point where another window lies over the view
+    bool coveredByOwnWindow = false;
+    Text ownWindowTitle;  // GBK; named in the notice when our own main window is the one in the way
+};
+
+struct TimeOfDay {
+    int hour = 0, minute = 0, second = 0;
+};
+
+enum class NoticeCause { TableNotFound, ProbeOutsideView, Covered, SpotsOffScreen, TableGone };
+
+struct Notice {
+    NoticeCause cause;
+    Text title;  // GBK, at most 63 characters
+    Text text;   // GBK, at most 255 characters
+};
+
+class PlayStatus {
+public:
+    // `tableTitle`: the window title the tool looks for (GBK), named when the table is not found.
+    explicit PlayStatus(Text tableTitle);
+
+    // Each event answers the notices it raises: those whose cause is new or has changed.
+    std::vector<Notice> PinPressed(bool tableFound);
+    std::vector<Notice> StartPressed(const Sight& sight);
+    std::vector<Notice> StopPressed();
+    std::vector<Notice> Checked(const Sight& sight);
+    std::vector<Notice> RoundClicked(TimeOfDay at);
+
+    // GBK, at most 127 characters: what a notification-area tooltip holds.
+    Text Tooltip() const;
+
+private:
+    enum class Phase { NotStarted, Playing, Stopped };
+    std::vector<Notice> Look(const Sight& sight);
+    std::vector<Notice> Update(const std::vector<Notice>& now, const std::vector<NoticeCause>& scope);
+
+    Text tableTitle_;
+    Phase phase_ = Phase::NotStarted;
+    bool tableSeen_ = false;  // the table has been seen since the last start
+    std::uint32_t rounds_ = 0;
+    std::optional<TimeOfDay> lastRound_;
+    std::map<NoticeCause, Notice> active_;
+};
+
+// Characters of a GBK text, as UTF-16 units: every GBK character is one.
+std::size_t GbkCharacters(const Text& text);
+
+}  // namespace vesk::automation

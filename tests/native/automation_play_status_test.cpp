@@ -1,0 +1,206 @@
+// The notification-area state: event sequences and the tooltip and notices each yields.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/core/PlayStatus.h"
+
+namespace vesk::automation {
+namespace {
+
+const Text tableTitle = "百人牛牛 ［ 1000入场 - 第 1 桌 ］";
+const Text mainTitle = "Vesk棋牌挂机辅助V1.0   永久免费";
+
+struct Event {
+    enum Kind { Pin, Start, Stop, Check, Round } kind;
+    Sight sight{};
+    bool found = true;
+    TimeOfDay at{};
+};
+
+Event PinFound(bool found) { return {Event::Pin, {}, found}; }
+Event Start(Sight sight = {}) { return {Event::Start, sight}; }
+Event Stop() { return {Event::Stop}; }
+Event Check(Sight sight = {}) { return {Event::Check, sight}; }
+Event Round(int h, int m, int s) { return {Event::Round, {}, true, {h, m, s}}; }
+
+Sight Table(TableState state) {
+    Sight sight;
+    sight.table = state;
+    return sight;
+}
+Sight CoveredAt(Spot spot, bool own) {
+    Sight sight;
+    sight.covered = spot;
+    sight.coveredByOwnWindow = own;
+    if (own) sight.ownWindowTitle = mainTitle;
+    return sight;
+}
+Sight ProbeOutside() {
+    Sight sight;
+    sight.probeInView = false;
+    return sight;
+}
+Sight OffScreen() {
+    Sight sight;
+    sight.spotsOnScreen = false;
+    sight.probeInView = false;
+    return sight;
+}
+
+std::vector<Notice> Feed(PlayStatus& status, const Event& event) {
+    switch (event.kind) {
+        case Event::Pin: return status.PinPressed(event.found);
+        case Event::Start: return status.StartPressed(event.sight);
+        case Event::Stop: return status.StopPressed();
+        case Event::Check: return status.Checked(event.sight);
+        case Event::Round: return status.RoundClicked(event.at);
+    }
+    return {};
+}
+
+using C = NoticeCause;
+
+struct Case {
+    const char* name;
+    std::vector<Event> events;
+    std::vector<NoticeCause> raised;  // every notice, in the order raised
+    Text tooltip;
+    std::vector<Text> noticesSay = {};  // words the notices must hold, together
+};
+
+const Text idle = "Vesk棋牌挂机辅助：未开始挂机";
+const Text playing = "Vesk棋牌挂机辅助：挂机中，已点击 0 局";
+
+TEST(PlayStatus, EventSequencesYieldTheirTooltipAndNotices) {
+    const Case cases[] = {
+        {"nothing yet", {}, {}, idle},
+        {"pin finds the table", {PinFound(true)}, {}, idle},
+        {"pin without the table names it",
+         {PinFound(false)},
+         {C::TableNotFound},
+         idle + "\n未找到游戏桌“" + tableTitle + "”",
+         {"没有找到标题为“" + tableTitle + "”的游戏桌窗口"}},
+        {"start without the table: not found once, not again at the checks nor a second pin",
+         {PinFound(false), Start(Table(TableState::Missing)), Check(Table(TableState::Missing)), PinFound(false),
+          Check(Table(TableState::Missing))},
+         {C::TableNotFound},
+         playing + "\n未找到游戏桌“" + tableTitle + "”"},
+        {"found again clears the cause, so a later loss is told again",
+         {PinFound(false), PinFound(true), PinFound(false)},
+         {C::TableNotFound, C::TableNotFound},
+         idle + "\n未找到游戏桌“" + tableTitle + "”"},
+        {"all well while playing", {Start(), Check(), Check()}, {}, playing},
+        {"rounds counted with the time of the last",
+         {Start(), Round(9, 5, 7), Check(), Round(14, 30, 0)},
+         {},
+         "Vesk棋牌挂机辅助：挂机中，已点击 2 局，最近一局 14:30:00"},
+        {"stop says the checks go on",
+         {Start(), Round(9, 5, 7), Stop()},
+         {},
+         "Vesk棋牌挂机辅助：已结束挂机，已点击 1 局，最近一局 09:05:07；每两秒的检查仍在进行，直到关闭主窗口"},
+        {"rounds after stop still count: the timer's checks click",
+         {Start(), Stop(), Round(10, 0, 0)},
+         {},
+         "Vesk棋牌挂机辅助：已结束挂机，已点击 1 局，最近一局 10:00:00；每两秒的检查仍在进行，直到关闭主窗口"},
+        {"stop before any start changes nothing", {Stop()}, {}, idle},
+        {"start again after stop is playing again", {Start(), Stop(), Start()}, {}, playing},
+        {"our main window over a click spot: told once, with its title, while it stays",
+         {Start(CoveredAt(Spot::SecondClick, true)), Check(CoveredAt(Spot::SecondClick, true)),
+          Check(CoveredAt(Spot::SecondClick, true))},
+         {C::Covered},
+         playing + "\n主窗口挡住了游戏桌",
+         {"主窗口“" + mainTitle + "”挡住了游戏桌的第二个点击点 (616, 386)", "拖到游戏桌右边"}},
+        {"a cover that moves to another spot or another window is a changed cause",
+         {Start(CoveredAt(Spot::SecondClick, true)), Check(CoveredAt(Spot::FirstClick, true)),
+          Check(CoveredAt(Spot::FirstClick, false)), Check(CoveredAt(Spot::FirstClick, false))},
+         {C::Covered, C::Covered, C::Covered},
+         playing + "\n另一个窗口挡住了游戏桌",
+         {"第二个点击点", "第一个点击点", "另一个窗口挡住了游戏桌的第一个点击点"}},
+        {"a cover that goes and comes back is told again",
+         {Start(CoveredAt(Spot::Probe, false)), Check(), Check(CoveredAt(Spot::Probe, false))},
+         {C::Covered, C::Covered},
+         playing + "\n另一个窗口挡住了游戏桌",
+         {"检查点 (336, 638)"}},
+        {"probe outside the view", {Start(ProbeOutside()), Check(ProbeOutside())}, {C::ProbeOutsideView},
+         playing + "\n游戏桌不在屏幕左上角", {"请点击窗口固定"}},
+        {"spots off the screen come first in the tooltip",
+         {Start(OffScreen())},
+         {C::SpotsOffScreen, C::ProbeOutsideView},
+         playing + "\n游戏桌的点击点在屏幕之外",
+         {"显示缩放"}},
+        {"closed while playing: told once, not as never found",
+         {Start(), Round(1, 2, 3), Check(Table(TableState::Missing)), Check(Table(TableState::Missing))},
+         {C::TableGone},
+         "Vesk棋牌挂机辅助：挂机中，已点击 1 局，最近一局 01:02:03\n游戏桌窗口已关闭",
+         {"挂机时游戏桌窗口被关闭了"}},
+        {"hidden, then closed: the words change, so both are told",
+         {Start(), Check(Table(TableState::Hidden)), Check(Table(TableState::Missing))},
+         {C::TableGone, C::TableGone},
+         playing + "\n游戏桌窗口已关闭",
+         {"最小化或隐藏", "被关闭"}},
+        {"a missing table clears the problems seen on it",
+         {Start(CoveredAt(Spot::FirstClick, false)), Check(Table(TableState::Missing)),
+          Check(Table(TableState::Missing))},
+         {C::Covered, C::TableGone},
+         playing + "\n游戏桌窗口已关闭"},
+        {"a new start that cannot find the table says not found, not closed",
+         {Start(), Check(Table(TableState::Missing)), Start(Table(TableState::Missing))},
+         {C::TableGone, C::TableNotFound},
+         playing + "\n未找到游戏桌“" + tableTitle + "”"},
+        {"a pin that finds the table clears the closed table",
+         {Start(), Check(Table(TableState::Missing)), PinFound(true), Check()},
+         {C::TableGone},
+         playing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStatus status(tableTitle);
+        std::vector<Notice> raised;
+        for (const Event& event : c.events) {
+            for (Notice& notice : Feed(status, event)) raised.push_back(std::move(notice));
+        }
+        std::vector<NoticeCause> causes;
+        Text allText;
+        for (const Notice& notice : raised) {
+            causes.push_back(notice.cause);
+            allText += notice.text + "|";
+        }
+        EXPECT_EQ(causes, c.raised);
+        EXPECT_EQ(status.Tooltip(), c.tooltip);
+        for (const Text& words : c.noticesSay) EXPECT_NE(allText.find(words), Text::npos) << "missing: " << words;
+    }
+}
+
+// The longest texts still fit the notification area's fields (127, 63 and 255 UTF-16 units).
+TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
+    PlayStatus status(tableTitle);
+    Sight sight = CoveredAt(Spot::SecondClick, true);
+    sight.ownWindowTitle = Text(120, 'W');
+    sight.spotsOnScreen = false;
+    sight.probeInView = false;
+    std::vector<Notice> notices = status.StartPressed(sight);
+    for (Notice& notice : status.Checked(Table(TableState::Hidden))) notices.push_back(notice);
+    for (Notice& notice : status.Checked(Table(TableState::Missing))) notices.push_back(notice);
+    for (Notice& notice : status.StartPressed(Table(TableState::Missing))) notices.push_back(notice);
+    ASSERT_EQ(notices.size(), 6u);
+    for (const Notice& notice : notices) {
+        EXPECT_LE(GbkCharacters(notice.title), 63u) << notice.title;
+        EXPECT_LE(GbkCharacters(notice.text), 255u) << notice.text;
+    }
+    for (int i = 0; i < 3; ++i) status.RoundClicked({23, 59, 59});
+    status.StopPressed();
+    EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
+}
+
+TEST(PlayStatus, CharactersCountGbkPairsOnce) {
+    EXPECT_EQ(GbkCharacters(""), 0u);
+    EXPECT_EQ(GbkCharacters("ab"), 2u);
+    EXPECT_EQ(GbkCharacters("\xC4\xE3\xBA\xC3"), 2u);  // 你好
+    EXPECT_EQ(GbkCharacters("a\xC4\xE3z"), 3u);
+    EXPECT_EQ(GbkCharacters("\xC4"), 1u);  // a lone lead byte at the end
+}
+
+}  // namespace
+}  // namespace vesk::automation

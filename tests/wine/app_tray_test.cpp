@@ -1,0 +1,345 @@
+// The notification-area icon under Wine's own notification area: the look at the table against real windows,
+// the icon's life in this process, and the real program's tooltip and notices beside the stand-in table.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/Tray.h"
+#include "app/TrayIcon.h"
+#include "automation/win/TableSight.h"
+#include "runtime/core/ExitRoutines.h"
+#include "runtime/win/TextConvert.h"
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/WineTest.h"
+
+namespace vesk::test {
+namespace {
+
+using automation::Sight;
+using automation::Spot;
+using automation::TableState;
+
+// Whether the shell holds an icon for `owner`: modifying nothing succeeds only for an icon that is there.
+bool IconShown(HWND owner) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V3_SIZE;
+    data.hWnd = owner;
+    data.uID = 1;
+    return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+std::wstring Wide(const char* gbk) { return WideFromGbk(gbk); }
+
+// A plain window of this test, placed over a point of the screen.
+class Cover {
+public:
+    explicit Cover(RECT at) {
+        static const ATOM atom = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+            wc.lpszClassName = L"VeskTrayTestCover";
+            return RegisterClassW(&wc);
+        }();
+        window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW,
+                                  reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(atom)), L"cover",
+                                  WS_POPUP, at.left, at.top, at.right - at.left, at.bottom - at.top, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+        ShowWindow(window_, SW_SHOWNOACTIVATE);
+        PumpFor(100);
+    }
+    ~Cover() { DestroyWindow(window_); }
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+    HWND Window() const { return window_; }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// ---- the look at the table, against the stand-in table and windows of this test ----
+
+TEST(TableSight, SeesWhereTheTableIsAndWhatLiesOverItsSpots) {
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    struct Case {
+        const char* name;
+        POINT tableAt;
+        RECT cover;  // empty: none
+        bool coverIsOwn;
+        Sight expected;
+    };
+    auto sight = [](bool probeInView, bool onScreen, Spot covered, bool own) {
+        Sight s;
+        s.probeInView = probeInView;
+        s.spotsOnScreen = onScreen;
+        s.covered = covered;
+        s.coveredByOwnWindow = own;
+        return s;
+    };
+    const Case cases[] = {
+        {"pinned, nothing over it", {0, 0}, {}, false, sight(true, true, Spot::None, false)},
+        {"another window over the second spot", {0, 0}, {600, 370, 640, 400}, false,
+         sight(true, true, Spot::SecondClick, false)},
+        {"our own window over the first spot", {0, 0}, {600, 600, 640, 630}, true,
+         sight(true, true, Spot::FirstClick, true)},
+        {"a window over the probe comes first", {0, 0}, {320, 370, 640, 650}, false,
+         sight(true, true, Spot::Probe, false)},
+        {"away from the corner: the probe is off the view", {400, 0}, {}, false,
+         sight(false, true, Spot::None, false)},
+        {"spots past the screen's right edge", {screenWidth - 500, 0}, {}, false,
+         sight(false, false, Spot::None, false)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinTable table({.at = c.tableAt});
+        ASSERT_TRUE(table.Ready());
+        std::unique_ptr<Cover> cover;
+        if (c.cover.right > c.cover.left) cover = std::make_unique<Cover>(c.cover);
+        const Sight seen = automation::LookAtTable(table.View(), c.coverIsOwn && cover ? cover->Window() : nullptr);
+        EXPECT_EQ(seen.table, TableState::Shown);
+        EXPECT_EQ(seen.probeInView, c.expected.probeInView);
+        EXPECT_EQ(seen.spotsOnScreen, c.expected.spotsOnScreen);
+        EXPECT_EQ(seen.covered, c.expected.covered);
+        EXPECT_EQ(seen.coveredByOwnWindow, c.expected.coveredByOwnWindow);
+    }
+}
+
+TEST(TableSight, TellsAHiddenTableFromAClosedOne) {
+    StandinTable table({.at = {0, 0}});
+    ASSERT_TRUE(table.Ready());
+    EXPECT_EQ(automation::LookAtTable(nullptr, nullptr).table, TableState::Missing);
+    ShowWindow(table.Frame(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(table.Frame()) != FALSE; }, 3000));
+    EXPECT_EQ(automation::LookAtTable(table.View(), nullptr).table, TableState::Hidden);
+    ShowWindow(table.Frame(), SW_HIDE);
+    EXPECT_EQ(automation::LookAtTable(table.View(), nullptr).table, TableState::Hidden);
+    const HWND view = table.View();
+    ASSERT_TRUE(table.Quit());
+    EXPECT_EQ(automation::LookAtTable(view, nullptr).table, TableState::Missing);
+}
+
+// Figures, not limits: what a check adds to its cycle (one posted report), and what the look at the table
+// costs the main thread when it reads the report.
+TEST(TableSight, CostsArePrinted) {
+    StandinTable table({.at = {0, 0}});
+    ASSERT_TRUE(table.Ready());
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    auto microsEach = [&](int count, const auto& work) {
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        for (int i = 0; i < count; ++i) work();
+        QueryPerformanceCounter(&end);
+        return 1e6 * static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart / count;
+    };
+    const double look = microsEach(500, [&] { automation::LookAtTable(table.View(), nullptr); });
+    Cover receiver({0, 0, 1, 1});
+    const double report = microsEach(500, [&] { PostMessageW(receiver.Window(), WM_NULL, 0, 0); });
+    PumpFor(50);
+    std::printf("[ figure   ] report from a check (PostMessage): %.1f us; look at the table: %.1f us (means of 500)\n",
+                report, look);
+}
+
+// ---- the icon's life, in this process ----
+
+TEST(TrayIcon, ShownFromConstructionToDestructionAndBackAfterExplorerRestarts) {
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND window = nullptr;
+    {
+        Tray tray(GetModuleHandleW(nullptr), owner);
+        window = tray.Window();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(IconShown(window));
+        EXPECT_EQ(TextOf(window), Wide("Vesk棋牌挂机辅助：未开始挂机"));
+
+        // Explorer gone and back: it knows no icon until the program adds it again.
+        NOTIFYICONDATAW data{};
+        data.cbSize = NOTIFYICONDATAW_V3_SIZE;
+        data.hWnd = window;
+        data.uID = 1;
+        ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+        EXPECT_FALSE(IconShown(window));
+        SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_TRUE(IconShown(window));
+
+        // The exit routines, which a runtime error runs before the process ends, remove it for good: a late
+        // TaskbarCreated brings no ghost back.
+        RunExitRoutines();
+        EXPECT_FALSE(IconShown(window));
+        SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        EXPECT_FALSE(IconShown(window));
+    }
+    EXPECT_FALSE(IsWindow(window));
+    DestroyWindow(owner);
+}
+
+// ---- the real program beside the stand-in table ----
+
+class ToolTray {
+public:
+    explicit ToolTray(const ToolProcess& tool) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(tool.Window(), &id);
+        window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
+    }
+    HWND Window() const { return window_; }
+    std::wstring Tooltip() const { return TextOf(window_); }
+    // "<count>\n<title>\n<text>" of the last notice.
+    std::wstring LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
+    int Notices() const { return _wtoi(LastNotice().c_str()); }
+    bool WaitForTooltip(const std::wstring& expected, DWORD ms) const {
+        return WaitUntil([&] { return Tooltip() == expected; }, ms);
+    }
+
+private:
+    HWND window_ = nullptr;
+};
+
+TEST(TrayEndToEnd, TooltipFollowsPinStartAndARoundAndTheIconGoesWithTheWindow) {
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = true});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    ASSERT_NE(tray.Window(), nullptr);
+    EXPECT_TRUE(IconShown(tray.Window()));
+    EXPECT_EQ(tray.Tooltip(), Wide("Vesk棋牌挂机辅助：未开始挂机"));
+
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 3000);
+    EXPECT_EQ(tray.Tooltip(), Wide("Vesk棋牌挂机辅助：未开始挂机"));
+    EXPECT_EQ(tray.Notices(), 0) << "a pin that finds the table tells nothing";
+
+    tool.PressStart();
+    EXPECT_TRUE(tray.WaitForTooltip(Wide("Vesk棋牌挂机辅助：挂机中，已点击 0 局"), 1000)) << tray.Tooltip();
+    // The worker's round ends with its second click at about 1 s.
+    ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(Wide("已点击 1 局，最近一局 ")) != std::wstring::npos; },
+                          2500))
+        << tray.Tooltip();
+    EXPECT_EQ(tray.Notices(), 0) << tray.LastNotice();
+
+    const HWND trayWindow = tray.Window();
+    tool.Close();
+    EXPECT_TRUE(tool.Wait(5000).has_value());
+    EXPECT_FALSE(IconShown(trayWindow));
+}
+
+TEST(TrayEndToEnd, StopSaysTheChecksGoOn) {
+    StandinTable table({.at = {0, 0}});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    tool.PressStart();
+    PumpFor(300);
+    tool.PressStop();
+    EXPECT_TRUE(tray.WaitForTooltip(
+        Wide("Vesk棋牌挂机辅助：已结束挂机，已点击 0 局；每两秒的检查仍在进行，直到关闭主窗口"), 2000))
+        << tray.Tooltip();
+}
+
+TEST(TrayEndToEnd, MainWindowOverAClickSpotIsToldOnceWithItsTitle) {
+    StandinTable table({.at = {0, 0}});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    // Where it opens on a 1024 x 768 screen: over the first spot (616, 616), clear of the probe.
+    SetWindowPos(tool.Window(), nullptr, 322, 147, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 2000)) << tray.LastNotice();
+    const std::wstring notice = tray.LastNotice();
+    EXPECT_NE(notice.find(Wide("主窗口挡住了游戏桌")), std::wstring::npos) << notice;
+    EXPECT_NE(notice.find(Wide("主窗口“Vesk棋牌挂机辅助V1.0   永久免费”挡住了游戏桌的第一个点击点 (616, 616)")),
+              std::wstring::npos)
+        << notice;
+    EXPECT_NE(tray.Tooltip().find(Wide("\n主窗口挡住了游戏桌")), std::wstring::npos) << tray.Tooltip();
+    // Two more checks with the window still there: no second notice.
+    PumpUntil(start + 4600);
+    EXPECT_EQ(tray.Notices(), 1) << tray.LastNotice();
+    EXPECT_EQ(ClicksSince(table, start).size(), 0u) << "the table was not armed";
+}
+
+TEST(TrayEndToEnd, TableClosedWhilePlayingIsTold) {
+    StandinTable table({.at = {0, 0}});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    tool.PressStart();
+    PumpFor(500);
+    ASSERT_EQ(tray.Notices(), 0) << tray.LastNotice();
+    ASSERT_TRUE(table.Quit());
+    // The next tick's check finds the table gone.
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 3000)) << tray.LastNotice();
+    EXPECT_NE(tray.LastNotice().find(Wide("游戏桌窗口已关闭")), std::wstring::npos) << tray.LastNotice();
+    EXPECT_NE(tray.Tooltip().find(Wide("\n游戏桌窗口已关闭")), std::wstring::npos) << tray.Tooltip();
+}
+
+TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 2500);
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 2000)) << tray.LastNotice();
+    EXPECT_NE(tray.LastNotice().find(Wide("没有找到标题为“百人牛牛 ［ 1000入场 - 第 1 桌 ］”的游戏桌窗口")),
+              std::wstring::npos)
+        << tray.LastNotice();
+    EXPECT_EQ(tray.Tooltip(), Wide("Vesk棋牌挂机辅助：未开始挂机\n未找到游戏桌“百人牛牛 ［ 1000入场 - 第 1 桌 ］”"));
+}
+
+// The icon's own messages, as the shell sends them: a left click brings the minimised main window back, the
+// menu's 退出 closes it like its close button. (Under Wine without a window manager the foreground does not
+// pass to another process's window, so the restore is what this checks of the left click.)
+TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    DWORD id = 0;
+    GetWindowThreadProcessId(tool.Window(), &id);
+    ShowWindow(tool.Window(), SW_MINIMIZE);
+    ASSERT_TRUE(WaitUntil([&] { return IsIconic(tool.Window()) != FALSE; }, 3000));
+    AllowSetForegroundWindow(id);  // as the shell does for the owner of a clicked icon
+    PostMessageW(tray.Window(), trayIconMessage, 1, WM_LBUTTONUP);
+    EXPECT_TRUE(WaitUntil([&] { return !IsIconic(tool.Window()) && IsWindowVisible(tool.Window()); }, 3000));
+
+    PostMessageW(tray.Window(), trayIconMessage, 1, WM_RBUTTONUP);
+    HWND menu = WaitForWindow([&]() -> HWND {
+        HWND found = FindProcessWindow(id, L"#32768");
+        return found && IsWindowVisible(found) ? found : nullptr;
+    });
+    ASSERT_NE(menu, nullptr) << "no menu";
+    // Up from no selection lands on the last item, 退出.
+    keybd_event(VK_UP, 0, 0, 0);
+    keybd_event(VK_UP, 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    EXPECT_EQ(tool.Wait(5000), 0u) << "退出 ends the program with exit code 0";
+}
+
+// The session's end runs the exit routines while the process still lives: the icon must already be gone.
+TEST(TrayEndToEnd, EndOfSessionRemovesTheIcon) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    ASSERT_TRUE(IconShown(tray.Window()));
+    SendMessageW(tool.Window(), WM_ENDSESSION, TRUE, 0);
+    EXPECT_FALSE(IconShown(tray.Window()));
+    EXPECT_FALSE(tool.Wait(0).has_value()) << "still running: the shell, not the program, ends it";
+}
+
+}  // namespace
+}  // namespace vesk::test
