@@ -25,6 +25,8 @@ void SetTopmost(HWND window, std::optional<bool> topmost = {});
 void AttachCheckTimer(WindowTimer* timer);
 // Asks every worker to stop before its next input; used when the program ends.
 void StopAllWorkers();
+// Waits up to `ms` for every worker started so far to end; false when one is still running.
+bool WaitForWorkers(std::uint32_t ms);
 
 }  // namespace vesk::automation
 
