@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -258,8 +259,9 @@ LabelInk ReadLabel(HWND label) {
             const bool darkerGrey = std::abs(r - g) <= 8 && std::abs(g - b) <= 8 && r + g + b < GetRValue(face) +
                                     GetGValue(face) + GetBValue(face);
             if (!darkerGrey && ink.foreign.empty()) {
-                ink.foreign = "(" + std::to_string(x) + "," + std::to_string(y) + ") is " + std::to_string(r) + "," +
-                              std::to_string(g) + "," + std::to_string(b);
+                char text[64];
+                std::snprintf(text, sizeof text, "(%d,%d) is %d,%d,%d", x, y, r, g, b);
+                ink.foreign = text;
             }
             if (c == RGB(0, 0, 0)) ink.black = true;
             right = x;

@@ -67,6 +67,10 @@ bool Witness::Show(COLORREF color) {
         3000);
 }
 
+void Witness::SendToBottom() {
+    SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 LRESULT CALLBACK Witness::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (const char* button = ButtonOf(message)) {
         if (auto* self = reinterpret_cast<Witness*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {

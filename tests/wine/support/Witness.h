@@ -26,6 +26,8 @@ public:
 
     // Repaints in `color`; true once the screen shows it at the window's centre.
     bool Show(COLORREF color);
+    // Below every other window, where only input that no window above takes reaches it.
+    void SendToBottom();
     // Events come in while the test thread pumps its messages.
     const std::vector<WitnessEvent>& Events() const { return events_; }
 
