@@ -39,6 +39,19 @@ private:
     HANDLE release_;
 };
 
+struct Delay {
+    HANDLE event;
+    DWORD ms;
+};
+
+DWORD WINAPI SetAfterDelay(void* parameter) {
+    const Delay delay = *static_cast<Delay*>(parameter);
+    delete static_cast<Delay*>(parameter);
+    Sleep(delay.ms);
+    SetEvent(delay.event);
+    return 0;
+}
+
 class ExitWithAWorker : public testing::Test {
 protected:
     void SetUp() override {
@@ -62,20 +75,7 @@ protected:
     }
     // Lets the worker's read end after `ms`, from another thread, while the exit routine runs here.
     void ReleaseAfter(DWORD ms) {
-        struct Delay {
-            HANDLE event;
-            DWORD ms;
-        };
-        HANDLE thread = CreateThread(
-            nullptr, 0,
-            [](void* parameter) -> DWORD {
-                const Delay delay = *static_cast<Delay*>(parameter);
-                delete static_cast<Delay*>(parameter);
-                Sleep(delay.ms);
-                SetEvent(delay.event);
-                return 0;
-            },
-            new Delay{release_, ms}, 0, nullptr);
+        HANDLE thread = CreateThread(nullptr, 0, SetAfterDelay, new Delay{release_, ms}, 0, nullptr);
         ASSERT_NE(thread, nullptr);
         CloseHandle(thread);
     }
