@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include <cstdint>
+
 #include "app/MainForm.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
@@ -16,6 +18,9 @@ namespace vesk {
 
 namespace {
 
+// Long enough for a worker caught in a pixel read to finish it, short enough that closing feels immediate.
+constexpr std::uint32_t workerExitWait = 500;
+
 int FirstStartupHook() { return 0; }
 int SecondStartupHook() { return 0; }
 
@@ -27,6 +32,11 @@ void CreateGlobals() {
 }
 
 void ReleaseGlobals() {
+    // A worker that has just started may be reading the probe through the recognizer. Stopped, every worker
+    // ends within milliseconds; one that is still running after the wait (stuck inside a system call) keeps
+    // what it uses: the recognizer and the list are then left to the end of the process, not freed under it.
+    automation::StopAllWorkers();
+    if (!automation::WaitForWorkers(workerExitWait)) return;
     delete recognizer;
     recognizer = nullptr;
     // Windows still parked stay where they are.
@@ -46,7 +56,7 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     automation::AttachCheckTimer(form->Timer("时钟1"));
     Tray tray(module, form->Window());
     RunMessageLoop(form->Window());
-    // No worker may click once the window is gone; none is waited for either.
+    // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
     automation::StopAllWorkers();
     automation::AttachCheckTimer(nullptr);
     return 0;

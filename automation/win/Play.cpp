@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "automation/core/LiveCount.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
@@ -41,6 +42,13 @@ HANDLE ShutdownEvent() {
 struct WorkerControl {
     UniqueHandle stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
+
+// Never destroyed: a worker still running when the exit gives up waiting for it counts itself out here,
+// possibly after the program's static objects are gone.
+LiveCount& LiveWorkers() {
+    static auto* workers = new LiveCount;
+    return *workers;
+}
 
 // Owned by the main thread: the stop signal of the last worker started.
 std::shared_ptr<WorkerControl> currentWorker;
@@ -107,6 +115,10 @@ private:
 };
 
 DWORD WINAPI WorkerRoutine(void* parameter) {
+    // Declared first so that it goes last, after everything else the worker holds.
+    struct CountedOut {
+        ~CountedOut() { LiveWorkers().Remove(); }
+    } countedOut;
     std::unique_ptr<std::shared_ptr<WorkerControl>> control(static_cast<std::shared_ptr<WorkerControl>*>(parameter));
     WorkerCycle cycle(*control);
     RunCheckCycle(cycle);
@@ -148,6 +160,8 @@ void StopAllWorkers() { SetEvent(ShutdownEvent()); }
 
 void SetPlayObserver(PlayObserver* observer) { playObserver.store(observer); }
 
+bool WaitForWorkers(std::uint32_t ms) { return LiveWorkers().WaitForNone(ms); }
+
 }  // namespace vesk::automation
 
 namespace vesk {
@@ -167,8 +181,13 @@ void StartUnattendedPlay() {
     if (checkTimer) checkTimer->SetPeriod(checkPeriod);
     auto control = std::make_shared<WorkerControl>();
     auto* handOver = new std::shared_ptr<WorkerControl>(control);
+    // Counted before it exists, so that the exit's wait cannot miss a worker that has not run yet.
+    LiveWorkers().Add();
     HANDLE thread = StartThread(WorkerRoutine, handOver);
-    if (!thread) delete handOver;
+    if (!thread) {
+        delete handOver;
+        LiveWorkers().Remove();
+    }
     // Only the newest worker can be stopped, so the handle it replaces serves nothing any more; closing it
     // leaves that worker running to the end of its cycle, as before.
     if (HANDLE replaced = workerThread.exchange(thread)) CloseHandle(replaced);

@@ -25,6 +25,8 @@ void SetTopmost(HWND window, std::optional<bool> topmost = {});
 void AttachCheckTimer(WindowTimer* timer);
 // Asks every worker to stop before its next input; used when the program ends.
 void StopAllWorkers();
+// Waits up to `ms` for every worker started so far to end; false when one is still running.
+bool WaitForWorkers(std::uint32_t ms);
 
 // Told what the handlers and the checks did, on the thread that did it (the main thread or a worker), in
 // the middle of a cycle: an observer must return at once and never wait for the main thread.

@@ -17,6 +17,7 @@
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/Witness.h"
 #include "tools/standin-table/Protocol.h"
 
 namespace vesk::test {
@@ -35,46 +36,14 @@ bool IsClickPoint(POINT view) {
 
 bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
-// A window of the test's own under the table's click spots: once the table is gone, whatever clicks land
-// there is recorded in screen coordinates.
-class Witness {
-public:
-    Witness() {
-        static const ATOM atom = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = Proc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-            wc.lpszClassName = L"VeskFaultWitness";
-            return RegisterClassW(&wc);
-        }();
-        window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE,
-                                  reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(atom)), L"witness",
-                                  WS_POPUP, 600, 370, 40, 260, nullptr, nullptr, GetModuleHandleW(nullptr), this);
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        ShowWindow(window_, SW_SHOWNOACTIVATE);
+// The left presses a witness got, in screen coordinates.
+std::vector<POINT> LeftPresses(const Witness& witness) {
+    std::vector<POINT> presses;
+    for (const WitnessEvent& e : witness.Events()) {
+        if (e.press && e.button == "left") presses.push_back(e.screen);
     }
-    ~Witness() { DestroyWindow(window_); }
-    Witness(const Witness&) = delete;
-    Witness& operator=(const Witness&) = delete;
-    void SendToBottom() { SetWindowPos(window_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE); }
-    const std::vector<POINT>& Presses() const { return presses_; }
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_LBUTTONDOWN) {
-            if (auto* self = reinterpret_cast<Witness*>(GetWindowLongPtrW(window, GWLP_USERDATA))) {
-                POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-                ClientToScreen(window, &at);
-                self->presses_.push_back(at);
-            }
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    HWND window_ = nullptr;
-    std::vector<POINT> presses_;
-};
+    return presses;
+}
 
 // Pinned at the corner, so that the probe point lies on the trigger square without a pin.
 StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
@@ -98,7 +67,8 @@ bool TriggerShows(const StandinTable& table) {
 // where the pinned table's spot was, and the tool goes on running and clicks nothing more, because the
 // probe point no longer shows the trigger.
 TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
-    Witness witness;
+    // Under the table's click spots: once the table is gone, whatever clicks land there are recorded.
+    Witness witness({600, 370, 640, 630}, RGB(0xFF, 0xFF, 0xFF));
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     witness.SendToBottom();
@@ -118,15 +88,16 @@ TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
 
     // Past the second click and the first tick, whose cycle finds no trigger.
     PumpUntil(start + 2800);
-    ASSERT_EQ(witness.Presses().size(), 1u) << "the second click lands where the table's spot was, once";
-    EXPECT_EQ(witness.Presses()[0].x, secondClickPoint.x);
-    EXPECT_EQ(witness.Presses()[0].y, secondClickPoint.y);
+    const std::vector<POINT> presses = LeftPresses(witness);
+    ASSERT_EQ(presses.size(), 1u) << "the second click lands where the table's spot was, once";
+    EXPECT_EQ(presses[0].x, secondClickPoint.x);
+    EXPECT_EQ(presses[0].y, secondClickPoint.y);
     EXPECT_FALSE(LeftButtonDown());
     EXPECT_TRUE(tool.Answers(2000)) << "the tool hangs";
     EXPECT_FALSE(tool.Wait(0).has_value()) << "the tool ended";
     tool.Close();
     EXPECT_EQ(tool.Wait(5000), 0u);
-    EXPECT_EQ(witness.Presses().size(), 1u);
+    EXPECT_EQ(LeftPresses(witness).size(), 1u);
 }
 
 // Parking acts on another program's window here: the table process ends while its frame stands off the

@@ -30,7 +30,9 @@ enum Command : WPARAM { commandArm = 1, commandDisarm = 2, commandQuit = 3 };
 
 // One log line per event, fields separated by single spaces:
 //   <GetTickCount64 ms> <kind> <button> <view x> <view y> <screen x> <screen y>
-// kinds: open, press, release, move (the view's client origin went to screen x, y), arm, disarm, close;
+// kinds: open, press, release, move (the view's client origin went to screen x, y), arm, disarm, close,
+// frame-zorder and view-zorder (another program asked to move that window into or out of the always-on-top
+// band; the button field says topmost or notopmost, the points are 0);
 // button: left, right, middle, or - for events without one.
 
 }  // namespace vesk::standin

@@ -43,6 +43,16 @@ bool RegisterWindowClass(HINSTANCE module, const wchar_t* name, WNDPROC proc) {
     return RegisterClassExW(&windowClass) != 0;
 }
 
+// A request from elsewhere to move a window into or out of the always-on-top band; the table's own moves
+// never make one.
+const char* TopmostRequest(LPARAM lParam) {
+    const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+    if (position->flags & SWP_NOZORDER) return nullptr;
+    if (position->hwndInsertAfter == HWND_TOPMOST) return "topmost";
+    if (position->hwndInsertAfter == HWND_NOTOPMOST) return "notopmost";
+    return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent, EventLog& log) {
@@ -116,6 +126,9 @@ LRESULT Table::HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             log_.Write("move", "-", {0, 0}, origin);
             break;
         }
+        case WM_WINDOWPOSCHANGING:
+            if (const char* request = TopmostRequest(lParam)) log_.Write("frame-zorder", request, {0, 0}, {0, 0});
+            break;
         case WM_DESTROY:
             log_.Write("close", "-", {0, 0}, lastOrigin_);
             frame_ = nullptr;
@@ -141,6 +154,9 @@ LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
             return 0;
         case WM_CAPTURECHANGED: dragging_ = false; return 0;
+        case WM_WINDOWPOSCHANGING:
+            if (const char* request = TopmostRequest(lParam)) log_.Write("view-zorder", request, {0, 0}, {0, 0});
+            break;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             HDC dc = BeginPaint(window, &paint);

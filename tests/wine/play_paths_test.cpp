@@ -1,0 +1,360 @@
+// Paths of play beyond the main one, in real time: closing right after a start, the pin and the start with no
+// table, the pin's z-order step, two starts then a stop, a stop during the rest, and the labels as drawn.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "automation/core/Timeline.h"
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/Witness.h"
+#include "tools/standin-table/Protocol.h"
+
+namespace vesk::test {
+namespace {
+
+using automation::firstClickPoint;
+using automation::secondClickPoint;
+
+// This machine is shared and noisy; the time lines are checked loosely.
+constexpr std::int64_t workerSlack = 150;
+constexpr std::int64_t tickSlack = 300;
+
+struct ExpectedClick {
+    std::int64_t afterMs;  // from the first press of a button of the tool
+    automation::Point view;
+    std::int64_t slackMs;
+};
+
+void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
+    const std::vector<TableClick> clicks = ClicksSince(table, since);
+    const std::string seen = DescribeClicks(clicks, since);
+    ASSERT_EQ(clicks.size(), expected.size()) << "clicks seen:" << seen;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("click " + std::to_string(i + 1) + " of" + seen);
+        EXPECT_EQ(clicks[i].press.view.x, expected[i].view.x);
+        EXPECT_EQ(clicks[i].press.view.y, expected[i].view.y);
+        EXPECT_NEAR(static_cast<std::int64_t>(clicks[i].press.timeMs - since), expected[i].afterMs, expected[i].slackMs);
+        EXPECT_TRUE(clicks[i].released);
+    }
+}
+
+bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+// Already at the corner, so that the probe point lies on the trigger square without a pin.
+StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
+
+// The threads the process has now; a worker is one of them for as long as it runs.
+int ThreadsOf(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry{sizeof entry};
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == processId) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// The start button launches a worker whose first act is to read the probe through the recognizer, and the
+// exit frees the recognizer. Closing the window at once after a start, over and over, with the trigger in
+// sight so that the worker goes on into its cycle, must end the program cleanly every time and let no
+// worker click after the window has gone.
+TEST(PlayPaths, ClosingRightAfterStartEndsCleanlyEveryTime) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    // From "close in the same batch of messages as the start" to "close once the worker has surely begun".
+    const DWORD closeAfterMs[] = {0, 0, 0, 0, 0, 0, 2, 2, 5, 5, 10, 10, 15, 20, 30, 40, 60, 80, 120, 200};
+    std::uint64_t firstStart = 0;
+    for (std::size_t i = 0; i < std::size(closeAfterMs); ++i) {
+        SCOPED_TRACE("run " + std::to_string(i + 1) + ", closed " + std::to_string(closeAfterMs[i]) +
+                     " ms after the start");
+        ToolProcess tool;
+        ASSERT_TRUE(tool.Ready());
+        const std::uint64_t start = tool.PressStart();
+        if (!firstStart) firstStart = start;
+        if (closeAfterMs[i]) PumpFor(closeAfterMs[i]);
+        tool.Close();
+        const std::optional<DWORD> code = tool.Wait(5000);
+        ASSERT_TRUE(code.has_value()) << "still running 5 s after its window was closed";
+        ASSERT_EQ(*code, 0u);
+    }
+    // Every close came before a worker's first click was due at 500 ms.
+    PumpFor(800);
+    EXPECT_EQ(ClicksSince(table, firstStart).size(), 0u) << DescribeClicks(ClicksSince(table, firstStart), firstStart);
+    EXPECT_FALSE(LeftButtonDown());
+}
+
+// With no table the drag happens in plain screen coordinates: the press at (286, 12), the release at (1, 1),
+// over whatever window lies there, here a witness. The same tool then pins a table, which it looks up afresh;
+// the drag's last step asks the view, not the frame, to leave the always-on-top band. The frame is made
+// topmost beforehand, so that a request on the frame, to clear or to set, would show.
+TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmostOnly) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    {
+        const POINT grab{automation::grabPoint.x, automation::grabPoint.y};
+        const POINT drop{automation::dropPoint.x, automation::dropPoint.y};
+        Witness witness({0, 0, 400, 40}, RGB(0xC0, 0xC0, 0xC0));
+        const std::uint64_t pin = tool.PressPin();
+        PumpUntil(pin + 2800);
+        const std::vector<WitnessEvent>& events = witness.Events();
+        const std::string seen = DescribeEvents(events, pin);
+        ASSERT_EQ(events.size(), 2u) << "one press and one release:" << seen;
+        EXPECT_TRUE(events[0].press) << seen;
+        EXPECT_EQ(events[0].button, "left");
+        EXPECT_EQ(events[0].screen.x, grab.x);
+        EXPECT_EQ(events[0].screen.y, grab.y);
+        EXPECT_NEAR(static_cast<std::int64_t>(events[0].timeMs - pin), 1000, 300);
+        EXPECT_FALSE(events[1].press) << seen;
+        EXPECT_EQ(events[1].button, "left");
+        EXPECT_EQ(events[1].screen.x, drop.x);
+        EXPECT_EQ(events[1].screen.y, drop.y);
+        EXPECT_NEAR(static_cast<std::int64_t>(events[1].timeMs - pin), 2000, 300);
+        EXPECT_FALSE(LeftButtonDown());
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        EXPECT_EQ(cursor.x, drop.x);
+        EXPECT_EQ(cursor.y, drop.y);
+        EXPECT_TRUE(tool.Answers(2000)) << "the tool hangs after the drag";
+    }
+
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
+    ASSERT_TRUE(table.Ready());
+    SetWindowPos(table.Frame(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_TRUE(GetWindowLongPtrW(table.Frame(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 3000);
+    std::uint64_t released = 0;
+    std::vector<TableRecord> zorder;
+    for (const TableRecord& record : table.Records()) {
+        if (record.timeMs < pin) continue;
+        if (record.kind == "release" && record.button == "left") released = record.timeMs;
+        if (record.kind == "view-zorder" || record.kind == "frame-zorder") zorder.push_back(record);
+    }
+    ASSERT_NE(released, 0u) << "the drag did not reach the table";
+    EXPECT_EQ(table.FrameRect().left, 0);
+    EXPECT_EQ(table.FrameRect().top, 0);
+    ASSERT_EQ(zorder.size(), 1u) << "one request, on the view";
+    EXPECT_EQ(zorder[0].kind, "view-zorder");
+    EXPECT_EQ(zorder[0].button, "notopmost");
+    EXPECT_NEAR(static_cast<std::int64_t>(zorder[0].timeMs - released), 500, 300) << "the step after the release";
+    EXPECT_TRUE(GetWindowLongPtrW(table.Frame(), GWL_EXSTYLE) & WS_EX_TOPMOST) << "the frame's topmost was cleared";
+    EXPECT_FALSE(LeftButtonDown());
+}
+
+// Two starts 300 ms apart, then a stop between the newer worker's first move and its first click: the newer
+// worker clicks nothing, the older one makes both its clicks and rests on, and the first tick, in the rhythm
+// of the first start, still clicks.
+TEST(PlayPaths, TwoStartsThenStopEndTheNewerWorkerOnly) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    PumpFor(300);
+    const int idleThreads = ThreadsOf(GetProcessId(tool.Process()));
+
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 300);
+    tool.PressStart();
+    // The older worker clicks at 500 and 1000; the newer one would move at 550 and click at 800 and 1300.
+    PumpUntil(start + 650);
+    tool.PressStop();
+    PumpUntil(start + 1500);
+    EXPECT_EQ(ThreadsOf(GetProcessId(tool.Process())), idleThreads + 1) << "the older worker rests on alone";
+    PumpUntil(start + 3400);
+    ExpectClicks(table, start,
+                 {{500, firstClickPoint, workerSlack},
+                  {1000, secondClickPoint, workerSlack},
+                  {2500, firstClickPoint, tickSlack},
+                  {3000, secondClickPoint, tickSlack}});
+}
+
+// A stop while the worker rests after its clicks ends that worker at once, and the timer goes on: the next
+// tick runs a cycle on the main thread that clicks again.
+TEST(PlayPaths, StopDuringTheRestEndsTheWorkerAndTheNextTickStillClicks) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    PumpFor(300);
+    const DWORD toolId = GetProcessId(tool.Process());
+    const int idleThreads = ThreadsOf(toolId);
+
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 1300);
+    EXPECT_EQ(ThreadsOf(toolId), idleThreads + 1) << "the worker is resting";
+    tool.PressStop();
+    EXPECT_TRUE(WaitUntil([&] { return ThreadsOf(toolId) == idleThreads; }, 500))
+        << "the worker still runs after the stop";
+    PumpUntil(start + 3400);
+    ExpectClicks(table, start,
+                 {{500, firstClickPoint, workerSlack},
+                  {1000, secondClickPoint, workerSlack},
+                  {2500, firstClickPoint, tickSlack},
+                  {3000, secondClickPoint, tickSlack}});
+}
+
+// The screen's pixels over a rectangle, row by row from the top.
+std::vector<COLORREF> ScreenPixels(const RECT& rect) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<COLORREF> pixels;
+    if (memory && bitmap && bits) {
+        HGDIOBJ previous = SelectObject(memory, bitmap);
+        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+        SelectObject(memory, previous);
+        const auto* quads = static_cast<const RGBQUAD*>(bits);
+        for (int i = 0; i < width * height; ++i) pixels.push_back(RGB(quads[i].rgbRed, quads[i].rgbGreen, quads[i].rgbBlue));
+    }
+    if (bitmap) DeleteObject(bitmap);
+    if (memory) DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// What a label shows: its ink (every pixel that is not the button face), row by row.
+struct LabelInk {
+    int width = 0, height = 0;
+    std::vector<int> rows;      // rows with ink, top to bottom
+    std::vector<int> rightEnd;  // per band: the right-most ink column
+    std::vector<std::pair<int, int>> bands;  // runs of rows with ink: first and last row
+    int leftMost = -1;
+    bool black = false;        // some ink pixel is pure black
+    std::string foreign;       // the first pixel that is neither the face nor a grey darker than it
+};
+
+LabelInk ReadLabel(HWND label) {
+    RECT rect;
+    GetClientRect(label, &rect);
+    MapWindowPoints(label, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    const std::vector<COLORREF> pixels = ScreenPixels(rect);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    LabelInk ink;
+    ink.width = rect.right - rect.left;
+    ink.height = rect.bottom - rect.top;
+    if (pixels.size() != static_cast<std::size_t>(ink.width * ink.height)) return ink;
+    for (int y = 0; y < ink.height; ++y) {
+        int right = -1;
+        for (int x = 0; x < ink.width; ++x) {
+            const COLORREF c = pixels[y * ink.width + x];
+            if (c == face) continue;
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            const bool darkerGrey = std::abs(r - g) <= 8 && std::abs(g - b) <= 8 && r + g + b < GetRValue(face) +
+                                    GetGValue(face) + GetBValue(face);
+            if (!darkerGrey && ink.foreign.empty()) {
+                char text[64];
+                std::snprintf(text, sizeof text, "(%d,%d) is %d,%d,%d", x, y, r, g, b);
+                ink.foreign = text;
+            }
+            if (c == RGB(0, 0, 0)) ink.black = true;
+            right = x;
+            if (ink.leftMost < 0 || x < ink.leftMost) ink.leftMost = x;
+        }
+        if (right < 0) continue;
+        if (!ink.rows.empty() && ink.rows.back() == y - 1) {
+            ink.bands.back().second = y;
+            ink.rightEnd.back() = std::max(ink.rightEnd.back(), right);
+        } else {
+            ink.bands.push_back({y, y});
+            ink.rightEnd.push_back(right);
+        }
+        ink.rows.push_back(y);
+    }
+    return ink;
+}
+
+HWND LabelWithText(HWND form, const std::wstring& prefix) {
+    for (HWND child = FindWindowExW(form, nullptr, L"Static", nullptr); child;
+         child = FindWindowExW(form, child, L"Static", nullptr)) {
+        wchar_t text[512] = {};
+        GetWindowTextW(child, text, 512);
+        if (std::wstring(text).rfind(prefix, 0) == 0) return child;
+    }
+    return nullptr;
+}
+
+// With no table open, the start reads the probe on the plain screen and clicks only when the trigger shows
+// there, and then at the plain screen points. A witness under the probe and both points shows grey first, then
+// the trigger. Before the start, the same run reads the labels back from the screen.
+TEST(PlayPaths, LabelsAsDrawnThenStartWithoutATableClicksTheScreenOnlyOnTheTrigger) {
+    Witness witness({300, 350, 640, 660}, RGB(0x80, 0x80, 0x80));
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    PumpFor(300);
+
+    {
+        SCOPED_TRACE("标签1");
+        HWND label = LabelWithText(tool.Window(), L"说明：");
+        ASSERT_NE(label, nullptr);
+        const LabelInk ink = ReadLabel(label);
+        EXPECT_TRUE(ink.foreign.empty()) << "black text on the face and nothing else: " << ink.foreign;
+        EXPECT_TRUE(ink.black);
+        ASSERT_FALSE(ink.bands.empty());
+        EXPECT_LE(ink.bands.front().first, 4) << "text starts at the top";
+        EXPECT_LE(ink.leftMost, 3) << "left-aligned";
+        // Six lines of text fill more than six lines on screen only by wrapping; a wrapped line is cut near the
+        // right edge.
+        EXPECT_GE(ink.bands.size(), 8u);
+        int nearlyFull = 0;
+        for (int right : ink.rightEnd) nearlyFull += right >= ink.width - 24;
+        EXPECT_GE(nearlyFull, 3) << "lines broken at the label's width";
+    }
+    {
+        SCOPED_TRACE("标签2");
+        HWND label = LabelWithText(tool.Window(), L"扫二维码加作者微信");
+        ASSERT_NE(label, nullptr);
+        const LabelInk ink = ReadLabel(label);
+        EXPECT_TRUE(ink.foreign.empty()) << ink.foreign;
+        EXPECT_TRUE(ink.black);
+        ASSERT_EQ(ink.bands.size(), 1u) << "one line";
+        const int above = ink.bands[0].first, below = ink.height - 1 - ink.bands[0].second;
+        EXPECT_LE(std::abs(above - below), 3) << "centred vertically: " << above << " rows above, " << below << " below";
+        EXPECT_LE(ink.leftMost, 3) << "left-aligned";
+    }
+
+    const std::uint64_t start = tool.PressStart();
+    // The worker's read and the tick at 2 s see grey.
+    PumpUntil(start + 2900);
+    EXPECT_TRUE(witness.Events().empty()) << DescribeEvents(witness.Events(), start);
+    ASSERT_TRUE(witness.Show(standin::armedColor));
+    ASSERT_LT(GetTickCount64() - start, 3800u) << "the trigger showed too late to tell which tick clicks";
+    PumpUntil(start + 5400);
+    const std::vector<WitnessEvent>& events = witness.Events();
+    const std::string seen = DescribeEvents(events, start);
+    ASSERT_EQ(events.size(), 4u) << "two clicks, each a press and a release:" << seen;
+    const struct {
+        bool press;
+        automation::Point at;
+        std::int64_t afterMs;
+    } expected[] = {{true, firstClickPoint, 4500}, {false, firstClickPoint, 4500},
+                    {true, secondClickPoint, 5000}, {false, secondClickPoint, 5000}};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i + 1) + " of" + seen);
+        EXPECT_EQ(events[i].press, expected[i].press);
+        EXPECT_EQ(events[i].button, "left");
+        EXPECT_EQ(events[i].screen.x, expected[i].at.x);
+        EXPECT_EQ(events[i].screen.y, expected[i].at.y);
+        EXPECT_NEAR(static_cast<std::int64_t>(events[i].timeMs - start), expected[i].afterMs, tickSlack);
+    }
+    EXPECT_FALSE(LeftButtonDown());
+}
+
+}  // namespace
+}  // namespace vesk::test
