@@ -14,6 +14,7 @@
 #include "automation/win/Mouse.h"
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
+#include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
@@ -33,8 +34,6 @@ bool IsClickPoint(POINT view) {
     return (view.x == firstClickPoint.x && view.y == firstClickPoint.y) ||
            (view.x == secondClickPoint.x && view.y == secondClickPoint.y);
 }
-
-bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
 // The left presses a witness got, in screen coordinates.
 std::vector<POINT> LeftPresses(const Witness& witness) {

@@ -9,6 +9,7 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
+#include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
@@ -18,34 +19,6 @@ namespace {
 
 using automation::firstClickPoint;
 using automation::secondClickPoint;
-
-// This machine is shared and noisy; the time lines are checked loosely.
-constexpr std::int64_t workerSlack = 150;
-constexpr std::int64_t tickSlack = 300;
-
-struct ExpectedClick {
-    std::int64_t afterMs;  // from the press of a button of the tool
-    automation::Point view;
-    std::int64_t slackMs;
-};
-
-// The table's left clicks from `since` on are exactly `expected`: at those view points, at about those
-// times, each pressed and released in one.
-void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
-    const std::vector<TableClick> clicks = ClicksSince(table, since);
-    const std::string seen = DescribeClicks(clicks, since);
-    ASSERT_EQ(clicks.size(), expected.size()) << "clicks seen:" << seen;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("click " + std::to_string(i + 1) + " of" + seen);
-        const TableClick& click = clicks[i];
-        EXPECT_EQ(click.press.view.x, expected[i].view.x);
-        EXPECT_EQ(click.press.view.y, expected[i].view.y);
-        EXPECT_NEAR(static_cast<std::int64_t>(click.press.timeMs - since), expected[i].afterMs, expected[i].slackMs);
-        EXPECT_TRUE(click.released);
-    }
-}
-
-bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
 // The tool's whole use: pin the table, then start with a round ready. The worker clicks both spots, and the
 // first tick of the timer runs the next cycle on the main thread, which clicks them again.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
+#include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
@@ -25,31 +26,6 @@ namespace {
 
 using automation::firstClickPoint;
 using automation::secondClickPoint;
-
-// This machine is shared and noisy; the time lines are checked loosely.
-constexpr std::int64_t workerSlack = 150;
-constexpr std::int64_t tickSlack = 300;
-
-struct ExpectedClick {
-    std::int64_t afterMs;  // from the first press of a button of the tool
-    automation::Point view;
-    std::int64_t slackMs;
-};
-
-void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
-    const std::vector<TableClick> clicks = ClicksSince(table, since);
-    const std::string seen = DescribeClicks(clicks, since);
-    ASSERT_EQ(clicks.size(), expected.size()) << "clicks seen:" << seen;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("click " + std::to_string(i + 1) + " of" + seen);
-        EXPECT_EQ(clicks[i].press.view.x, expected[i].view.x);
-        EXPECT_EQ(clicks[i].press.view.y, expected[i].view.y);
-        EXPECT_NEAR(static_cast<std::int64_t>(clicks[i].press.timeMs - since), expected[i].afterMs, expected[i].slackMs);
-        EXPECT_TRUE(clicks[i].released);
-    }
-}
-
-bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
 // Already at the corner, so that the probe point lies on the trigger square without a pin.
 StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }

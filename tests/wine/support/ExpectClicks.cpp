@@ -1,0 +1,26 @@
+// The clicks a test expects against those the stand-in table logged, one failure line per difference.
+#include "tests/wine/support/ExpectClicks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vesk::test {
+
+void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
+    const std::vector<TableClick> clicks = ClicksSince(table, since);
+    const std::string seen = DescribeClicks(clicks, since);
+    ASSERT_EQ(clicks.size(), expected.size()) << "clicks seen:" << seen;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("click " + std::to_string(i + 1) + " of" + seen);
+        const TableClick& click = clicks[i];
+        EXPECT_EQ(click.press.view.x, expected[i].view.x);
+        EXPECT_EQ(click.press.view.y, expected[i].view.y);
+        EXPECT_NEAR(static_cast<std::int64_t>(click.press.timeMs - since), expected[i].afterMs, expected[i].slackMs);
+        EXPECT_TRUE(click.released);
+    }
+}
+
+bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
+
+}  // namespace vesk::test
