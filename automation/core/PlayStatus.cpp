@@ -6,8 +6,6 @@
 
 #include <cstdio>
 
-#include "runtime/core/Gbk.h"
-
 namespace vesk::automation {
 
 namespace {
@@ -71,14 +69,6 @@ Text Clock(TimeOfDay at) {
 }
 
 }  // namespace
-
-std::size_t GbkCharacters(const Text& text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
-        if (IsGbkLead(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size()) ++i;
-    }
-    return count;
-}
 
 PlayStatus::PlayStatus(Text tableTitle) : tableTitle_(std::move(tableTitle)) {}
 

@@ -64,7 +64,4 @@ private:
     std::map<NoticeCause, Notice> active_;
 };
 
-// Characters of a GBK text, as UTF-16 units: every GBK character is one.
-std::size_t GbkCharacters(const Text& text);
-
 }  // namespace vesk::automation

@@ -13,46 +13,25 @@
 
 #include <atomic>
 
+#include "runtime/win/DpiFunctions.h"
+
 namespace vesk::automation {
 
 namespace {
 
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-using PhysicalToLogicalFn = BOOL(WINAPI*)(HWND, POINT*);
-
-constexpr int mdtEffectiveDpi = 0;
-
-struct DpiFunctions {
-    bool stretches = false;  // false: the system draws every window as it was drawn
-    GetDpiForWindowFn dpiForWindow = nullptr;
-    GetDpiForMonitorFn dpiForMonitor = nullptr;
-    PhysicalToLogicalFn physicalToLogical = nullptr;
-};
-
-template <class Function>
-Function Find(HMODULE module, const char* name) {
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
-// Looked up once, never imported: the program must start on Windows 7. shcore.dll stays loaded for the
-// program's life.
-const DpiFunctions& Functions() {
+// The functions that tell the stretch, or none where the system stretches nothing: Wine draws every window
+// as it was drawn, and Windows before 8.1 cannot say.
+const DpiFunctions& StretchFunctions() {
     static const DpiFunctions functions = [] {
-        DpiFunctions found;
-        if (Find<FARPROC>(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) return found;
-        const HMODULE user = GetModuleHandleW(L"user32.dll");
-        found.dpiForWindow = Find<GetDpiForWindowFn>(user, "GetDpiForWindow");
-        found.physicalToLogical = Find<PhysicalToLogicalFn>(user, "PhysicalToLogicalPointForPerMonitorDPI");
-        found.dpiForMonitor = Find<GetDpiForMonitorFn>(LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
-        found.stretches = found.dpiForMonitor != nullptr;
-        return found;
+        const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+        if (wine || !NewerDpiFunctions().dpiForMonitor) return DpiFunctions{};
+        return NewerDpiFunctions();
     }();
     return functions;
 }
 
 // Windows 8.1 to 10 1511. Both corners inside the window: the conversion is asked of points the window holds.
-Scale ScaleFromExtents(HWND view, PhysicalToLogicalFn toLogical) {
+Scale ScaleFromExtents(HWND view, PhysicalToLogicalPointFn toLogical) {
     RECT window;
     if (!toLogical || !GetWindowRect(view, &window)) return unscaled;
     POINT first{window.left, window.top};
@@ -66,8 +45,8 @@ Scale ScaleFromExtents(HWND view, PhysicalToLogicalFn toLogical) {
 }
 
 Scale WindowsTableScale(HWND view) {
-    const DpiFunctions& f = Functions();
-    if (!f.stretches || !view || !IsWindow(view)) return unscaled;
+    const DpiFunctions& f = StretchFunctions();
+    if (!f.dpiForMonitor || !view || !IsWindow(view)) return unscaled;
     if (!f.dpiForWindow) return ScaleFromExtents(view, f.physicalToLogical);
     UINT monitorDpi = 0, unused = 0;
     if (FAILED(f.dpiForMonitor(MonitorFromWindow(view, MONITOR_DEFAULTTONEAREST), mdtEffectiveDpi, &monitorDpi,

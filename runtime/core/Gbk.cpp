@@ -13,4 +13,12 @@ std::size_t GbkCutPoint(std::span<const std::uint8_t> text, std::size_t maxBytes
     return at;
 }
 
+std::size_t GbkCharacters(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
+        if (IsGbkLead(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size()) ++i;
+    }
+    return count;
+}
+
 }  // namespace vesk

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "automation/core/PlayStatus.h"
+#include "runtime/core/Gbk.h"
 
 namespace vesk::automation {
 namespace {

@@ -44,20 +44,9 @@ std::vector<POINT> LeftPresses(const Witness& witness) {
     return presses;
 }
 
-// Pinned at the corner, so that the probe point lies on the trigger square without a pin.
-StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
-
 // A table that has just opened may not have painted yet; the tool's first read must see the trigger.
 bool TriggerShows(const StandinTable& table) {
-    const POINT at = table.TriggerOnScreen();
-    return WaitUntil(
-        [&] {
-            HDC screen = GetDC(nullptr);
-            const COLORREF seen = GetPixel(screen, at.x, at.y);
-            ReleaseDC(nullptr, screen);
-            return seen == standin::armedColor;
-        },
-        3000);
+    return WaitForScreenColor(table.TriggerOnScreen(), standin::armedColor);
 }
 
 // The worker read the trigger and looked the view up when start was pressed; the table then goes away before

@@ -87,9 +87,6 @@ TEST(PlayEndToEnd, UnderAnotherAnsiCodePageFindsAndPlaysTheTable) {
     PinThenPlay();
 }
 
-// Already at the corner, so that the probe point lies on the trigger square without a pin.
-StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
-
 TEST(PlayEndToEnd, TicksCheckEveryTwoSecondsAndClickOnlyOnceTheTriggerShows) {
     StandinTable table(Pinned(false));
     ASSERT_TRUE(table.Ready());

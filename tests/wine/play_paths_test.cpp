@@ -27,9 +27,6 @@ namespace {
 using automation::firstClickPoint;
 using automation::secondClickPoint;
 
-// Already at the corner, so that the probe point lies on the trigger square without a pin.
-StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
-
 // The threads the process has now; a worker is one of them for as long as it runs.
 int ThreadsOf(DWORD processId) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);

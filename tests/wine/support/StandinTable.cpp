@@ -54,14 +54,7 @@ bool StandinTable::Command(WPARAM command, COLORREF shows) {
     }
     const POINT trigger = TriggerOnScreen();
     if (WindowFromPoint(trigger) != view_) return true;
-    return WaitUntil(
-        [&] {
-            HDC screen = GetDC(nullptr);
-            const COLORREF seen = GetPixel(screen, trigger.x, trigger.y);
-            ReleaseDC(nullptr, screen);
-            return seen == shows;
-        },
-        3000);
+    return WaitForScreenColor(trigger, shows);
 }
 
 bool StandinTable::Quit(DWORD ms) {

@@ -65,6 +65,9 @@ private:
     HWND view_ = nullptr;
 };
 
+// Already at the corner, so that the probe point lies on the trigger square without a pin.
+inline StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
+
 // Left clicks among the records: each press of the left button, with whether a release at the same view
 // point followed it before the next press.
 struct TableClick {

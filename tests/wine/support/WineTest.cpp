@@ -76,6 +76,17 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {
     }
 }
 
+bool WaitForScreenColor(POINT at, COLORREF color, DWORD ms) {
+    return WaitUntil(
+        [&] {
+            HDC screen = GetDC(nullptr);
+            const COLORREF seen = GetPixel(screen, at.x, at.y);
+            ReleaseDC(nullptr, screen);
+            return seen == color;
+        },
+        ms);
+}
+
 void PumpUntil(std::uint64_t tickMs) {
     const std::uint64_t now = GetTickCount64();
     if (tickMs > now) PumpFor(static_cast<DWORD>(tickMs - now));

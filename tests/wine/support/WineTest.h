@@ -35,6 +35,8 @@ std::string ReadWholeFile(const std::wstring& path);
 // Polls `find` (pumping this thread's messages) until it answers a window or `ms` pass.
 HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 10000);
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms = 10000);
+// Until the screen shows `color` at `at`, as a window painted a moment ago gets there.
+bool WaitForScreenColor(POINT at, COLORREF color, DWORD ms = 3000);
 // Dispatches this thread's messages for `ms`.
 void PumpFor(DWORD ms);
 // Dispatches this thread's messages until GetTickCount64() reaches `tickMs`.

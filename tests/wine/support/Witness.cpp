@@ -57,14 +57,7 @@ bool Witness::Show(COLORREF color) {
     RECT rect;
     GetWindowRect(window_, &rect);
     const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    return WaitUntil(
-        [&] {
-            HDC screen = GetDC(nullptr);
-            const COLORREF seen = GetPixel(screen, centre.x, centre.y);
-            ReleaseDC(nullptr, screen);
-            return seen == color;
-        },
-        3000);
+    return WaitForScreenColor(centre, color);
 }
 
 void Witness::SendToBottom() {
