@@ -1,7 +1,9 @@
-// The main window as data. Texts are written in UTF-8 here and compiled to GBK.
+// The main window as data. Texts are written in UTF-8 here and compiled to GBK. The contact account comes
+// from the build (VESK_CONTACT_ACCOUNT).
 #include "app/MainForm.h"
 
 #include "app/resources/resource.h"
+#include "contact.h"
 #include "automation/win/Play.h"
 
 namespace vesk {
@@ -18,7 +20,7 @@ FormDescription MainFormDescription() {
         "3、本辅助适用于Vesk棋牌百人牛牛辅助。\r\n"
         "4、使用方法：登录游戏，点击窗口固定，进入百人牛牛，然后点击挂机即可。\r\n"
         "5、有不懂的可以加我微信，同时免费制作各类棋牌辅助，网页游戏辅助等，根据大家的需求，"
-        "选择需求量大的进行编写，如您有需求，请加作者微信，微信号：example-id-0000";
+        "选择需求量大的进行编写，如您有需求，请加作者微信，微信号：" VESK_CONTACT_ACCOUNT;
     form.controls = {
         {ControlKind::Label, "标签2", 112, 248, 144, 24, "扫二维码加作者微信", true},
         {ControlKind::PictureBox, "图片框1", 108, 280, 152, 136, "", false, IDR_PICTURE},

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "app/MainForm.h"
+#include "contact.h"
 #include "automation/win/Play.h"
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "recognition/Recognizer.h"
@@ -117,7 +119,9 @@ TEST_F(MainWindow, ControlsInStoredOrderAtTheirPlacesWithTheirTexts) {
     const std::wstring instructions = TextOf(children[2]);
     EXPECT_EQ(instructions.rfind(L"说明：\r\n1、本工具永久免费使用。\r\n", 0), 0u);
     EXPECT_NE(instructions.find(L"\r\n4、使用方法：登录游戏，点击窗口固定，进入百人牛牛，然后点击挂机即可。\r\n"), std::wstring::npos);
-    EXPECT_NE(instructions.find(L"微信号："), std::wstring::npos);
+    // The account is a build option (VESK_CONTACT_ACCOUNT, example-id-0000 unless the build names another).
+    const std::wstring ending = L"请加作者微信，微信号：" + WideFromGbk(VESK_CONTACT_ACCOUNT);
+    EXPECT_EQ(instructions.substr(instructions.size() - std::min(instructions.size(), ending.size())), ending);
 }
 
 TEST_F(MainWindow, ButtonsAndLabelsHaveTheirStylesAndFonts) {
@@ -233,6 +237,74 @@ TEST(FormBindings, ButtonClicksAndTimerTicksRunTheirHandlers) {
 TEST(FormBindings, MissingPictureFailsTheLoad) {
     FormDescription description{"t", 200, 200, {{ControlKind::PictureBox, "p", 0, 0, 50, 20, "", false, 4242}}, {}};
     EXPECT_EQ(Form::Load(description, GetModuleHandleW(nullptr)), nullptr);
+}
+
+// The demo and the README's pictures run in a prefix set up like a Chinese Windows (VESK_WINDOWS_FONTS, see
+// scripts/wine-run); app_window_test_windows_fonts runs these there. In the tests' own prefix they skip.
+class WindowsFonts : public MainWindow {
+protected:
+    void SetUp() override {
+        if (!GetEnvironmentVariableW(L"VESK_WINDOWS_FONTS", nullptr, 0)) GTEST_SKIP() << "not a Windows-like prefix";
+        MainWindow::SetUp();
+    }
+    static std::wstring FaceOf(HFONT font) {
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, font);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc, LF_FACESIZE, face);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        return face;
+    }
+};
+
+TEST_F(WindowsFonts, TheLabelsGetTheSongLikeFaceAndTheInstructionsFitTheirLabel) {
+    HWND label = form->Control("标签1");
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    EXPECT_EQ(FaceOf(font), L"AR PL UMing CN") << "the face Windows takes for GB2312 without a name is 宋体";
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = TextOf(label);
+    RECT bounds{0, 0, 360, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    EXPECT_LE(bounds.bottom, 170) << "标签1 would cut its last lines";
+}
+
+// Wine reports a replaced face under the name asked for, so the fonts are told apart by their 'head' table.
+std::vector<BYTE> HeadTableOf(const wchar_t* face, BYTE charset) {
+    LOGFONTW wanted{};
+    wanted.lfHeight = -16;
+    wanted.lfCharSet = charset;
+    lstrcpynW(wanted.lfFaceName, face, LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&wanted);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    std::vector<BYTE> head(54);
+    const DWORD got = GetFontData(dc, 0x64616568 /* 'head' */, 0, head.data(), static_cast<DWORD>(head.size()));
+    head.resize(got == GDI_ERROR ? 0 : got);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return head;
+}
+
+TEST_F(WindowsFonts, SongAndMarlettAreFoundByName) {
+    const std::vector<BYTE> ming = HeadTableOf(L"AR PL UMing CN", GB2312_CHARSET);
+    ASSERT_FALSE(ming.empty());
+    EXPECT_EQ(HeadTableOf(L"宋体", GB2312_CHARSET), ming);
+    EXPECT_EQ(HeadTableOf(L"SimSun", GB2312_CHARSET), ming);
+    EXPECT_EQ(HeadTableOf(L"新宋体", GB2312_CHARSET), ming);
+    // The caption buttons' symbols: Marlett itself, not a face that draws 0, 1 and r as letters.
+    LOGFONTW marlett{};
+    marlett.lfHeight = -16;
+    marlett.lfCharSet = DEFAULT_CHARSET;
+    lstrcpyW(marlett.lfFaceName, L"Marlett");
+    HFONT font = CreateFontIndirectW(&marlett);
+    EXPECT_EQ(FaceOf(font), L"Marlett");
+    DeleteObject(font);
+    EXPECT_NE(HeadTableOf(L"Marlett", DEFAULT_CHARSET), ming);
 }
 
 }  // namespace
