@@ -197,13 +197,14 @@ struct ShellCall {
 };
 std::vector<ShellCall> shellCalls;
 // The call during which the exit routines run, as WM_ENDSESSION would run them while the shell's call waits.
+bool reenterArmed = false;
 DWORD reenterOn = 0;
 UINT reenterFlags = 0;
 bool reentered = false;
 
 BOOL WINAPI RecordingShell(DWORD message, PNOTIFYICONDATAW data) {
     shellCalls.push_back({message, data->uFlags, data->hWnd});
-    if (!reentered && reenterOn != 0 && message == reenterOn && (data->uFlags & reenterFlags) == reenterFlags) {
+    if (!reentered && reenterArmed && message == reenterOn && (data->uFlags & reenterFlags) == reenterFlags) {
         reentered = true;
         // Before the shell has handled our call: an addition lands after the removal that overtook it.
         RunExitRoutines();
@@ -250,8 +251,7 @@ class TrayShell : public testing::Test {
 protected:
     void SetUp() override {
         shellCalls.clear();
-        reenterOn = 0;
-        reenterFlags = 0;
+        reenterArmed = false;
         reentered = false;
         previous_ = SetTrayShellCall(RecordingShell);
         AllowExitRoutinesToRunAgain();
@@ -277,7 +277,7 @@ TEST_F(TrayShell, TheExitRoutinesRunInsideAShellCallRemoveTheIconOnce) {
         std::function<void(HWND tray)> trigger;
     };
     const Case cases[] = {
-        {"inside a tooltip's update", NIM_MODIFY, NIF_TIP, [this](HWND tray) { Report(tray, reportStopped, 0); }},
+        {"inside a tooltip's update", NIM_MODIFY, NIF_TIP, [this](HWND tray) { Report(tray, reportStarted, 0); }},
         {"inside a notice's balloon", NIM_MODIFY, NIF_INFO, [this](HWND tray) { Report(tray, reportPinned, 0); }},
         {"inside the addition after Explorer restarted", NIM_ADD, 0,
          [](HWND tray) { SendMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); }},
@@ -286,12 +286,13 @@ TEST_F(TrayShell, TheExitRoutinesRunInsideAShellCallRemoveTheIconOnce) {
         SCOPED_TRACE(c.name);
         shellCalls.clear();
         reentered = false;
-        reenterOn = 0;
+        reenterArmed = false;
         AllowExitRoutinesToRunAgain();
         Tray tray(GetModuleHandleW(nullptr), owner_);
         ASSERT_TRUE(IconShown(tray.Window()));
         reenterOn = c.message;
         reenterFlags = c.flags;
+        reenterArmed = true;
         {
             Watchdog watchdog(10000);
             c.trigger(tray.Window());
@@ -311,10 +312,12 @@ TEST_F(TrayShell, AnUnchangedTooltipIsNotSentAgain) {
     Tray tray(GetModuleHandleW(nullptr), owner_);
     ASSERT_TRUE(IconShown(tray.Window()));
     EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 0);
-    Report(tray.Window(), reportStopped, 0);
+    Report(tray.Window(), reportStarted, 0);
     EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1);
-    Report(tray.Window(), reportStopped, 0);
-    Report(tray.Window(), reportStopped, 0);
+    const std::wstring tip = TextOf(tray.Window());
+    Report(tray.Window(), reportStarted, 0);
+    Report(tray.Window(), reportStarted, 0);
+    ASSERT_EQ(TextOf(tray.Window()), tip) << "the reports were meant to leave the tooltip as it was";
     EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1) << "the same tooltip was sent again";
     // Explorer restarted: the icon comes back with the tooltip it had, which then counts as sent.
     NOTIFYICONDATAW data{};
@@ -324,7 +327,7 @@ TEST_F(TrayShell, AnUnchangedTooltipIsNotSentAgain) {
     ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
     SendMessageW(tray.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_EQ(Count(NIM_ADD), 2);
-    Report(tray.Window(), reportStopped, 0);
+    Report(tray.Window(), reportStarted, 0);
     EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1);
     // A changed one is sent; a text past the shell's 127 characters counts by what the shell keeps.
     EXPECT_TRUE(SetTrayTip(std::wstring(200, L'x')));

@@ -9,9 +9,9 @@
 #include "recognition/Recognizer.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/WindowStretch.h"
-#include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/WineTest.h"
 #include "tools/standin-table/Protocol.h"
+#include "tools/standin-table/TableWindow.h"
 
 namespace {
 
@@ -464,13 +464,19 @@ HRESULT WINAPI ShownAt144(HMONITOR, int, UINT* x, UINT* y) {
 }
 
 // The table paints itself for PrintWindow at its own 720 x 700 and shows 1080 x 1050 on the screen. Window
-// capture answers what the screen shows, in the same physical pixels as the window's rectangles.
+// capture answers what the screen shows, in the same physical pixels as the window's rectangles. (The table
+// runs in this process: Wine's PrintWindow does not reach into another one.)
 TEST(StretchedWindowCapture, AnswersTheWindowAsTheScreenShowsIt) {
-    vesk::test::StandinTable table({.at = {0, 0}, .desktop = false, .armed = true, .scalePercent = 150});
-    ASSERT_TRUE(table.Ready());
+    vesk::standin::EventLog log(L"");
+    const auto table = vesk::standin::Table::Create(GetModuleHandleW(nullptr), {0, 0}, true, 150, log);
+    ASSERT_NE(table, nullptr);
+    const HWND viewWindow = FindWindowExW(table->Frame(), nullptr, vesk::standin::viewClass, nullptr);
+    ASSERT_NE(viewWindow, nullptr);
     vesk::test::PumpFor(300);
     识图1类 recognizer;
-    const RECT view = table.ViewRect();
+    RECT view{};
+    GetClientRect(viewWindow, &view);
+    MapWindowPoints(viewWindow, nullptr, reinterpret_cast<POINT*>(&view), 2);
     const int width = view.right - view.left, height = view.bottom - view.top;
     ASSERT_EQ(width, 1080);
     ASSERT_EQ(height, 1050);
@@ -479,7 +485,7 @@ TEST(StretchedWindowCapture, AnswersTheWindowAsTheScreenShowsIt) {
 
     // Without the stretch known (Wine stretches nothing and says so), the picture is the table's own size in
     // the top-left two thirds, and black beyond: what a capture that ignores the stretch gets on Windows.
-    const Bytes unknown = recognizer.CaptureWindow(table.View());
+    const Bytes unknown = recognizer.CaptureWindow(viewWindow);
     ASSERT_GT(unknown.size(), 54u);
     EXPECT_EQ(StoredPixel(unknown, width - 1, height - 1), RGB(0, 0, 0));
 
@@ -487,9 +493,9 @@ TEST(StretchedWindowCapture, AnswersTheWindowAsTheScreenShowsIt) {
     stretch.dpiForWindow = DrawnAt96;
     stretch.dpiForMonitor = ShownAt144;
     const vesk::DpiFunctions* previous = vesk::SetStretchDpiFunctions(&stretch);
-    const Bytes image = recognizer.CaptureWindow(table.View());
-    const Bytes whole = recognizer.CaptureWindow(table.View(), 0, 0, width, height, true);
-    const Color atTrigger = recognizer.GetWindowPixelColor(table.View(), trigger.x, trigger.y + 1);
+    const Bytes image = recognizer.CaptureWindow(viewWindow);
+    const Bytes whole = recognizer.CaptureWindow(viewWindow, 0, 0, width, height, true);
+    const Color atTrigger = recognizer.GetWindowPixelColor(viewWindow, trigger.x, trigger.y + 1);
     vesk::SetStretchDpiFunctions(previous);
 
     ExpectLayout(image, {width, height, recognizer.GetColorDepth()});
