@@ -50,6 +50,7 @@ Tray::Tray(HINSTANCE module, HWND owner) : owner_(owner), status_(automation::ga
     if (!window_) return;
     lastNotice_ = CreateWindowExW(0, L"STATIC", L"0", WS_CHILD, 0, 0, 0, 0, window_, nullptr, module, nullptr);
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+    AllowTaskbarCreated(window_, taskbarCreated_);
     icon_ = LoadSmallIcon(module);
     AddTrayIcon(window_, icon_, tip);
     ReportPlayTo(window_);

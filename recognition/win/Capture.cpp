@@ -6,6 +6,7 @@
 
 #include "runtime/win/Handles.h"
 #include "runtime/win/Runtime.h"
+#include "runtime/win/WindowStretch.h"
 
 namespace vesk::recognition {
 namespace {
@@ -170,6 +171,17 @@ Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int3
     // captured, the same answer as the other refusals.
     if (outerWidth <= 0 || outerHeight <= 0 || w <= 0 || h <= 0) return {};
 
+    // The picture is the window as the screen shows it, in the physical pixels of the rectangles above, in
+    // which this program (aware of every monitor's DPI) sees all windows and takes its screen captures. A
+    // window that Windows stretches (one unaware of DPI, on a monitor above 100 %) paints itself for
+    // PrintWindow at its own, smaller size: that picture is stretched to the size the window has on the
+    // screen, nearest neighbour, so that every colour in it is one the window drew.
+    const WindowDpis dpis = WindowStretch(window);
+    const bool stretched = dpis.shown != 0 && dpis.drawn != 0 && dpis.shown != dpis.drawn;
+    const std::int32_t drawnWidth = stretched ? MulDiv(outerWidth, dpis.drawn, dpis.shown) : outerWidth;
+    const std::int32_t drawnHeight = stretched ? MulDiv(outerHeight, dpis.drawn, dpis.shown) : outerHeight;
+    if (drawnWidth <= 0 || drawnHeight <= 0) return {};
+
     // Any GDI call that fails makes the window uncapturable, the same answer as the other refusals.
     WindowDc screen(nullptr);
     if (!screen.Get()) return {};
@@ -180,11 +192,27 @@ Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int3
         // The whole window's picture is needed only until the region has been cut out of it.
         MemoryDc printDc(gdi.createCompatibleDC(screen.Get()));
         if (!printDc) return {};
-        UniqueBitmap print(gdi.createCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
+        UniqueBitmap print(gdi.createCompatibleBitmap(screen.Get(), drawnWidth, drawnHeight));
         if (!print) return {};
         SelectGuard printSelect(printDc.get(), print.get());
         if (!printSelect.Selected()) return {};
         if (!gdi.printWindow(window, printDc.get(), 0)) return {};
+        MemoryDc shownDc;
+        UniqueBitmap shown;
+        std::optional<SelectGuard> shownSelect;
+        if (stretched) {
+            shownDc.reset(gdi.createCompatibleDC(screen.Get()));
+            if (!shownDc) return {};
+            shown.reset(gdi.createCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
+            if (!shown) return {};
+            shownSelect.emplace(shownDc.get(), shown.get());
+            if (!shownSelect->Selected()) return {};
+            SetStretchBltMode(shownDc.get(), COLORONCOLOR);
+            if (!gdi.stretchBlt(shownDc.get(), 0, 0, outerWidth, outerHeight, printDc.get(), 0, 0, drawnWidth,
+                                drawnHeight, SRCCOPY))
+                return {};
+        }
+        const HDC pictureDc = stretched ? shownDc.get() : printDc.get();
 
         cutDc.reset(gdi.createCompatibleDC(screen.Get()));
         if (!cutDc) return {};
@@ -194,7 +222,7 @@ Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int3
         if (!cutSelect->Selected()) return {};
         // Whatever part of the region lies beyond the window's picture comes out black.
         if (!gdi.patBlt(cutDc.get(), 0, 0, w, h, BLACKNESS)) return {};
-        if (!gdi.bitBlt(cutDc.get(), 0, 0, w, h, printDc.get(), sourceX, sourceY, SRCCOPY)) return {};
+        if (!gdi.bitBlt(cutDc.get(), 0, 0, w, h, pictureDc, sourceX, sourceY, SRCCOPY)) return {};
     }
     // The cut bitmap stays selected while it is read; GDI reads a selected memory bitmap all the same.
     return EncodeBitmap(cutDc.get(), cut.get());

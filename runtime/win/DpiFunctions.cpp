@@ -1,6 +1,8 @@
-// One lookup for every user of the newer DPI functions. shcore.dll, loaded here, stays loaded for the
-// program's life.
+// One lookup for every user of the newer DPI functions. shcore.dll, loaded here from the system folder, stays
+// loaded for the program's life.
 #include "runtime/win/DpiFunctions.h"
+
+#include "runtime/win/SystemLibrary.h"
 
 namespace vesk {
 
@@ -19,7 +21,8 @@ const DpiFunctions& NewerDpiFunctions() {
         DpiFunctions found;
         found.dpiForWindow = Find<GetDpiForWindowFn>(user, "GetDpiForWindow");
         found.physicalToLogical = Find<PhysicalToLogicalPointFn>(user, "PhysicalToLogicalPointForPerMonitorDPI");
-        found.dpiForMonitor = Find<GetDpiForMonitorFn>(LoadLibraryW(L"shcore.dll"), "GetDpiForMonitor");
+        found.physicalToLogicalBefore81 = Find<PhysicalToLogicalPointFn>(user, "PhysicalToLogicalPoint");
+        found.dpiForMonitor = Find<GetDpiForMonitorFn>(LoadSystemLibrary(L"shcore.dll"), "GetDpiForMonitor");
         return found;
     }();
     return functions;

@@ -1,4 +1,4 @@
-// Windows' DPI functions from 8.1 and 10 on, looked up once at run time and never imported, so that the
+// Windows' DPI functions from Vista, 8.1 and 10 on, looked up once at run time and never imported, so that the
 // program still starts on Windows 7. Each is null where this Windows does not have it.
 #pragma once
 #include <windows.h>
@@ -16,6 +16,8 @@ struct DpiFunctions {
     GetDpiForWindowFn dpiForWindow = nullptr;                 // user32, Windows 10 1607
     GetDpiForMonitorFn dpiForMonitor = nullptr;               // shcore, Windows 8.1
     PhysicalToLogicalPointFn physicalToLogical = nullptr;     // user32, Windows 8.1
+    // PhysicalToLogicalPoint, user32, Vista: converts for the stretch of Vista to 8.0 and does nothing from 8.1 on.
+    PhysicalToLogicalPointFn physicalToLogicalBefore81 = nullptr;
 };
 
 const DpiFunctions& NewerDpiFunctions();

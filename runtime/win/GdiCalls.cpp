@@ -18,6 +18,7 @@ GdiCalls RealGdiCalls() {
     calls.getObjectW = ::GetObjectW;
     calls.bitBlt = ::BitBlt;
     calls.patBlt = ::PatBlt;
+    calls.stretchBlt = ::StretchBlt;
     calls.getDIBits = ::GetDIBits;
     calls.printWindow = ::PrintWindow;
     calls.setBkMode = ::SetBkMode;

@@ -21,6 +21,7 @@ struct GdiCalls {
     decltype(&::GetObjectW) getObjectW;
     decltype(&::BitBlt) bitBlt;
     decltype(&::PatBlt) patBlt;
+    decltype(&::StretchBlt) stretchBlt;
     decltype(&::GetDIBits) getDIBits;
     decltype(&::PrintWindow) printWindow;
     decltype(&::SetBkMode) setBkMode;

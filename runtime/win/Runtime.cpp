@@ -5,6 +5,7 @@
 
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/core/Fatal.h"
+#include "runtime/win/SystemLibrary.h"
 #include "runtime/win/TextConvert.h"
 
 namespace vesk {
@@ -18,8 +19,11 @@ void ShowRuntimeErrorBox(std::int32_t, const Text& boxText) {
 }  // namespace
 
 void InitializeRuntime() {
+    // Before anything loads a DLL by name.
+    RestrictDllSearch();
     SetFatalPresenter(ShowRuntimeErrorBox);
-    // exit() from anywhere, including the C run time's own end of WinMain, still releases the globals.
+    // exit() on any thread after this point, including the C run time's own end of WinMain, still runs the
+    // exit routines; they keep to state that the statics' destructors leave alone (ExitRoutines.h).
     std::atexit(RunExitRoutines);
 }
 

@@ -66,6 +66,31 @@ TEST(RuntimeExitRoutines, RunOnceInRegistrationOrder) {
         testing::ExitedWithCode(0), "order=ab\n");
 }
 
+// exit() runs the routines among the statics' destructors: registered with atexit before the first routine
+// is, the list must still be there (AddressSanitizer reports a list destroyed before its reading).
+TEST(RuntimeExitRoutines, RunOnceUnderExitWithTheListAlive) {
+    EXPECT_EXIT(
+        {
+            std::atexit(RunExitRoutines);
+            RegisterExitRoutine(CountRun);
+            RegisterExitRoutine(Report);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "runs=1\n");
+}
+
+TEST(RuntimeExitRoutines, AFullListRefusesMore) {
+    EXPECT_EXIT(
+        {
+            int accepted = 0;
+            for (int i = 0; i < 20; ++i) accepted += RegisterExitRoutine(CountRun) ? 1 : 0;
+            RunExitRoutines();
+            std::fprintf(stderr, "accepted=%d runs=%d\n", accepted, exitRoutineRuns);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "accepted=8 runs=8\n");
+}
+
 TEST(RuntimeTimerPeriod, PeriodChanges) {
     using K = TimerChange::Kind;
     struct Case {

@@ -1,15 +1,22 @@
 // The exit routine against a worker that is still reading the probe through the recognizer: it waits for the
-// worker and frees nothing under it, and past its bound it leaves the recognizer alive.
+// worker and frees nothing under it, and past its bound it leaves the recognizer alive. And exit() called on
+// another thread while the main thread runs its message loop: the routines run once, with their state alive.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "app/Program.h"
+#include "app/Tray.h"
+#include "app/TrayIcon.h"
 #include "automation/win/Play.h"
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
+#include "runtime/core/ExitRoutines.h"
+#include "runtime/win/Runtime.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk {
@@ -99,6 +106,73 @@ TEST_F(ExitWithAWorker, PastItsBoundLeavesTheRecognizerAndTheListAlive) {
     EXPECT_NE(recognizer, nullptr);
     EXPECT_NE(recognition::parkedWindows, nullptr);
     EXPECT_TRUE(HeldRecognizer::reading) << "the worker was not held as the test meant";
+}
+
+
+// ---- exit() on another thread, in a child process of this program ----
+
+bool IsExitChild() { return std::wstring(GetCommandLineW()).find(L"--exit-child") != std::wstring::npos; }
+
+std::wstring ExitMarkerPath() {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + L"vesk-exit-from-thread.txt";
+}
+
+void Note(const std::string& line) {
+    HANDLE file = CreateFileW(ExitMarkerPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0,
+                              nullptr);
+    DWORD written = 0;
+    WriteFile(file, (line + "\n").data(), static_cast<DWORD>(line.size() + 1), &written, nullptr);
+    CloseHandle(file);
+}
+
+HWND trayWindow = nullptr;
+
+// The shell as the exit sees it: the removal names the tray's window, which only the icon's state knew.
+BOOL WINAPI NotedShell(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_DELETE) Note(data->hWnd == trayWindow && trayWindow ? "icon removed" : "icon removed: wrong window");
+    return Shell_NotifyIconW(message, data);
+}
+
+class NotedRecognizer : public 识图1类 {
+public:
+    ~NotedRecognizer() override { Note("recognizer destroyed"); }
+};
+
+DWORD WINAPI ExitFromThisThread(void*) {
+    Sleep(300);
+    std::exit(3);
+}
+
+TEST(ExitChild, Run) {
+    if (!IsExitChild()) GTEST_SKIP() << "runs only as a child of ExitUnderExit";
+    // Start-up as the program does it; a last routine notes what the first one left.
+    InitializeRuntime();
+    SetTrayShellCall(NotedShell);
+    recognizer = new NotedRecognizer;
+    recognition::CreateParkedWindows();
+    RegisterExitRoutine(ReleaseGlobals);
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Tray tray(GetModuleHandleW(nullptr), owner);
+    trayWindow = tray.Window();
+    RegisterExitRoutine([] { Note(recognizer == nullptr && !recognition::parkedWindows ? "globals released" : "globals kept"); });
+    HANDLE thread = CreateThread(nullptr, 0, ExitFromThisThread, nullptr, 0, nullptr);
+    ASSERT_NE(thread, nullptr);
+    RunMessageLoop(nullptr);  // never returns: the other thread's exit() ends the process
+    std::exit(7);
+}
+
+TEST(ExitUnderExit, FromAnotherThreadRunsTheRoutinesOnceWithTheirStateAlive) {
+    if (IsExitChild()) GTEST_SKIP();
+    DeleteFileW(ExitMarkerPath().c_str());
+    wchar_t self[MAX_PATH * 2];
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    test::ChildProcess child(self, L"--gtest_filter=ExitChild.Run --exit-child");
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(20000), 3u);
+    EXPECT_EQ(test::ReadWholeFile(ExitMarkerPath()), "recognizer destroyed\nicon removed\nglobals released\n");
+    DeleteFileW(ExitMarkerPath().c_str());
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/PlayReports.h"
 #include "app/Tray.h"
 #include "app/TrayIcon.h"
 #include "automation/win/TableSight.h"
@@ -185,6 +188,215 @@ TEST(TrayIcon, ShownFromConstructionToDestructionAndBackAfterExplorerRestarts) {
     DestroyWindow(owner);
 }
 
+// ---- the shell's calls, through a replaceable Shell_NotifyIconW that forwards to Wine's ----
+
+struct ShellCall {
+    DWORD message;
+    UINT flags;
+    HWND owner;
+};
+std::vector<ShellCall> shellCalls;
+// The call during which the exit routines run, as WM_ENDSESSION would run them while the shell's call waits.
+bool reenterArmed = false;
+DWORD reenterOn = 0;
+UINT reenterFlags = 0;
+bool reentered = false;
+
+BOOL WINAPI RecordingShell(DWORD message, PNOTIFYICONDATAW data) {
+    shellCalls.push_back({message, data->uFlags, data->hWnd});
+    if (!reentered && reenterArmed && message == reenterOn && (data->uFlags & reenterFlags) == reenterFlags) {
+        reentered = true;
+        // Before the shell has handled our call: an addition lands after the removal that overtook it.
+        RunExitRoutines();
+    }
+    return Shell_NotifyIconW(message, data);
+}
+
+int Count(DWORD message, UINT flags = 0) {
+    int n = 0;
+    for (const ShellCall& call : shellCalls) n += call.message == message && (call.flags & flags) == flags ? 1 : 0;
+    return n;
+}
+
+// Ends a test that hangs instead of leaving it to the suite's time-out: a lock held across the shell's call
+// deadlocks the thread that runs the exit routines inside it.
+class Watchdog {
+public:
+    explicit Watchdog(DWORD ms) : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), ms_(ms) {
+        thread_ = CreateThread(nullptr, 0, Watch, this, 0, nullptr);
+    }
+    ~Watchdog() {
+        SetEvent(done_);
+        WaitForSingleObject(thread_, INFINITE);
+        CloseHandle(thread_);
+        CloseHandle(done_);
+    }
+
+private:
+    static DWORD WINAPI Watch(void* self) {
+        auto* watchdog = static_cast<Watchdog*>(self);
+        if (WaitForSingleObject(watchdog->done_, watchdog->ms_) == WAIT_TIMEOUT) {
+            std::fprintf(stderr, "hung: the shell's call never returned\n");
+            std::fflush(stderr);
+            ExitProcess(1);
+        }
+        return 0;
+    }
+    HANDLE done_;
+    DWORD ms_;
+    HANDLE thread_ = nullptr;
+};
+
+class TrayShell : public testing::Test {
+protected:
+    void SetUp() override {
+        shellCalls.clear();
+        reenterArmed = false;
+        reentered = false;
+        previous_ = SetTrayShellCall(RecordingShell);
+        AllowExitRoutinesToRunAgain();
+        owner_ = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    }
+    void TearDown() override {
+        SetTrayShellCall(previous_);
+        DestroyWindow(owner_);
+    }
+    void Report(HWND tray, PlayReport report, LPARAM detail) {
+        PostMessageW(tray, playReportMessage, report, detail);
+        PumpFor(50);
+    }
+    TrayShellCall previous_ = nullptr;
+    HWND owner_ = nullptr;
+};
+
+TEST_F(TrayShell, TheExitRoutinesRunInsideAShellCallRemoveTheIconOnce) {
+    struct Case {
+        const char* name;
+        DWORD message;
+        UINT flags;
+        std::function<void(HWND tray)> trigger;
+    };
+    const Case cases[] = {
+        {"inside a tooltip's update", NIM_MODIFY, NIF_TIP, [this](HWND tray) { Report(tray, reportStarted, 0); }},
+        {"inside a notice's balloon", NIM_MODIFY, NIF_INFO, [this](HWND tray) { Report(tray, reportPinned, 0); }},
+        {"inside the addition after Explorer restarted", NIM_ADD, 0,
+         [](HWND tray) { SendMessageW(tray, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shellCalls.clear();
+        reentered = false;
+        reenterArmed = false;
+        AllowExitRoutinesToRunAgain();
+        Tray tray(GetModuleHandleW(nullptr), owner_);
+        ASSERT_TRUE(IconShown(tray.Window()));
+        reenterOn = c.message;
+        reenterFlags = c.flags;
+        reenterArmed = true;
+        {
+            Watchdog watchdog(10000);
+            c.trigger(tray.Window());
+        }
+        EXPECT_TRUE(reentered) << "the call meant to run the exit routines never came";
+        EXPECT_FALSE(IconShown(tray.Window())) << "a ghost icon stayed behind";
+        // An addition the removal overtook deletes what it added once more; nothing else repeats the removal.
+        EXPECT_EQ(Count(NIM_DELETE), c.message == NIM_ADD ? 2 : 1);
+        // Nothing brings it back for this owner.
+        SendMessageW(tray.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        Report(tray.Window(), reportPinned, 0);
+        EXPECT_FALSE(IconShown(tray.Window()));
+    }
+}
+
+TEST_F(TrayShell, AnUnchangedTooltipIsNotSentAgain) {
+    Tray tray(GetModuleHandleW(nullptr), owner_);
+    ASSERT_TRUE(IconShown(tray.Window()));
+    EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 0);
+    Report(tray.Window(), reportStarted, 0);
+    EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1);
+    const std::wstring tip = TextOf(tray.Window());
+    Report(tray.Window(), reportStarted, 0);
+    Report(tray.Window(), reportStarted, 0);
+    ASSERT_EQ(TextOf(tray.Window()), tip) << "the reports were meant to leave the tooltip as it was";
+    EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1) << "the same tooltip was sent again";
+    // Explorer restarted: the icon comes back with the tooltip it had, which then counts as sent.
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V3_SIZE;
+    data.hWnd = tray.Window();
+    data.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));
+    SendMessageW(tray.Window(), RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(Count(NIM_ADD), 2);
+    Report(tray.Window(), reportStarted, 0);
+    EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 1);
+    // A changed one is sent; a text past the shell's 127 characters counts by what the shell keeps.
+    EXPECT_TRUE(SetTrayTip(std::wstring(200, L'x')));
+    EXPECT_TRUE(SetTrayTip(std::wstring(150, L'x')));
+    EXPECT_EQ(Count(NIM_MODIFY, NIF_TIP), 2);
+}
+
+// ---- TaskbarCreated let through for a program that runs as administrator ----
+
+struct FilterAsk {
+    HWND window;
+    UINT message;
+    DWORD action;
+};
+std::vector<FilterAsk> filterAsks;
+BOOL WINAPI RecordForWindow(HWND window, UINT message, DWORD action, void*) {
+    filterAsks.push_back({window, message, action});
+    return TRUE;
+}
+BOOL WINAPI RecordForProcess(UINT message, DWORD flag) {
+    filterAsks.push_back({nullptr, message, flag});
+    return TRUE;
+}
+
+TEST(TaskbarCreatedFilter, TheNewestAllowanceThereIsIsAsked) {
+    const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    struct Case {
+        const char* name;
+        MessageFilterCalls calls;
+        bool forWindow, forProcess;
+    };
+    const Case cases[] = {
+        {"Windows 7 and later: for the tray's window alone", {RecordForWindow, RecordForProcess}, true, false},
+        {"Vista: for the process", {nullptr, RecordForProcess}, false, true},
+        {"neither: nothing asked, the icon all the same", {nullptr, nullptr}, false, false},
+    };
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        filterAsks.clear();
+        AllowExitRoutinesToRunAgain();
+        const MessageFilterCalls previous = SetMessageFilterCalls(&c.calls);
+        {
+            Tray tray(GetModuleHandleW(nullptr), owner);
+            ASSERT_EQ(filterAsks.size(), c.forWindow || c.forProcess ? 1u : 0u);
+            if (c.forWindow) {
+                EXPECT_EQ(filterAsks[0].window, tray.Window());
+                EXPECT_EQ(filterAsks[0].message, taskbarCreated);
+                EXPECT_EQ(filterAsks[0].action, 1u) << "MSGFLT_ALLOW";
+            }
+            if (c.forProcess) {
+                EXPECT_EQ(filterAsks[0].window, nullptr);
+                EXPECT_EQ(filterAsks[0].message, taskbarCreated);
+                EXPECT_EQ(filterAsks[0].action, 1u) << "MSGFLT_ADD";
+            }
+            EXPECT_TRUE(IconShown(tray.Window()));
+        }
+        SetMessageFilterCalls(nullptr);
+        (void)previous;
+    }
+    // Wine's user32 has both; the program finds the one for a window by itself.
+    const MessageFilterCalls none{};
+    const MessageFilterCalls lookedUp = SetMessageFilterCalls(&none);
+    SetMessageFilterCalls(nullptr);
+    EXPECT_NE(lookedUp.forWindow, nullptr);
+    EXPECT_NE(lookedUp.forProcess, nullptr);
+    DestroyWindow(owner);
+}
+
 // ---- the real program beside the stand-in table ----
 
 class ToolTray {
@@ -328,6 +540,22 @@ TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
     keybd_event(VK_RETURN, 0, 0, 0);
     keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
     EXPECT_EQ(tool.Wait(5000), 0u) << "退出 ends the program with exit code 0";
+}
+
+// Explorer restarted: its broadcast of TaskbarCreated brings the tool's icon back, tooltip and all.
+TEST(TrayEndToEnd, TheIconComesBackOnTaskbarCreated) {
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    ASSERT_TRUE(IconShown(tray.Window()));
+    NOTIFYICONDATAW data{};
+    data.cbSize = NOTIFYICONDATAW_V3_SIZE;
+    data.hWnd = tray.Window();
+    data.uID = 1;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &data));  // gone with the old Explorer
+    ASSERT_FALSE(IconShown(tray.Window()));
+    SendNotifyMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return IconShown(tray.Window()); }, 3000));
 }
 
 // The session's end runs the exit routines while the process still lives: the icon must already be gone.

@@ -16,6 +16,7 @@
 #include "recognition/Recognizer.h"
 #include "tests/wine/support/LogPixels.h"
 #include "tests/wine/support/StandinTable.h"
+#include "runtime/win/WindowStretch.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk {
@@ -65,6 +66,79 @@ TEST_F(AtConfiguredDpi, TheTablesScaleIsOne) {
     const automation::Point click = automation::TableOffset(table.View(), automation::firstClickPoint);
     EXPECT_EQ(click.x, 616);
     EXPECT_EQ(click.y, 616);
+}
+
+// ---- the table's scale on each Windows, through stand-ins for its DPI functions ----
+
+int stretchPercent = 100;  // how the stand-in functions say the table is shown
+UINT monitorDpi = 96;
+
+// Each conversion refuses points outside the window, as Windows' do.
+BOOL Inside(HWND window, const POINT* point) {
+    RECT r;
+    return GetWindowRect(window, &r) && point->x >= r.left && point->x < r.right && point->y >= r.top &&
+           point->y < r.bottom;
+}
+BOOL WINAPI Stretching(HWND window, POINT* point) {
+    if (!Inside(window, point)) return FALSE;
+    point->x = MulDiv(point->x, 100, stretchPercent);
+    point->y = MulDiv(point->y, 100, stretchPercent);
+    return TRUE;
+}
+BOOL WINAPI Identity(HWND window, POINT* point) { return Inside(window, point); }
+BOOL WINAPI Refusing(HWND, POINT*) { return FALSE; }
+UINT WINAPI Drawn96(HWND) { return 96; }
+HRESULT WINAPI MonitorAt(HMONITOR, int, UINT* x, UINT* y) {
+    *x = *y = monitorDpi;
+    return S_OK;
+}
+
+TEST(TableScaleOnEachWindows, FollowsTheStretchThroughTheFunctionsThatWindowsHas) {
+    struct Case {
+        const char* name;
+        DpiFunctions functions;
+        int percent;     // stretch the conversions apply
+        UINT dpi;        // the monitor's DPI
+        UINT expected;   // the scale as a DPI over 96
+    };
+    auto with = [](GetDpiForWindowFn forWindow, GetDpiForMonitorFn forMonitor, PhysicalToLogicalPointFn perMonitor,
+                   PhysicalToLogicalPointFn before81) {
+        DpiFunctions f;
+        f.dpiForWindow = forWindow;
+        f.dpiForMonitor = forMonitor;
+        f.physicalToLogical = perMonitor;
+        f.physicalToLogicalBefore81 = before81;
+        return f;
+    };
+    const Case cases[] = {
+        {"Windows 10 1607 and later at 150 %", with(Drawn96, MonitorAt, Identity, Identity), 100, 144, 144},
+        {"Windows 8.1 to 10 1511 at 125 %", with(nullptr, MonitorAt, Stretching, Identity), 125, 120, 120},
+        {"Windows 7 and 8.0 at 150 %, stretched", with(nullptr, nullptr, nullptr, Stretching), 150, 144, 144},
+        {"Windows 7 and 8.0 at 200 %, stretched", with(nullptr, nullptr, nullptr, Stretching), 200, 192, 192},
+        {"Windows 7 at 125 %, not stretched", with(nullptr, nullptr, nullptr, Identity), 100, 120, 96},
+        {"Windows 7 and 8.0, the conversion refused", with(nullptr, nullptr, nullptr, Refusing), 150, 144, 96},
+        // From 8.1 on PhysicalToLogicalPoint does nothing; the newer functions answer.
+        {"Windows 8.1 at 150 %: the old conversion, a no-op there, is not asked", with(nullptr, MonitorAt, Stretching, Identity), 150, 144, 144},
+        {"none of them (Vista without composition, or XP)", with(nullptr, nullptr, nullptr, nullptr), 150, 144, 96},
+    };
+    test::StandinTable table({.at = {150, 60}, .desktop = false, .armed = false});
+    ASSERT_TRUE(table.Ready());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stretchPercent = c.percent;
+        monitorDpi = c.dpi;
+        const DpiFunctions* previous = SetStretchDpiFunctions(&c.functions);
+        const Scale scale = automation::TableScale(table.View());
+        EXPECT_EQ(automation::TableScale(nullptr), automation::unscaled);
+        SetStretchDpiFunctions(previous);
+        EXPECT_EQ(scale, automation::ScaleFromDpi(c.expected, 96));
+        // The probe's layout point (224, 425) at 150 % is the physical (336, 638) the tool reads.
+        if (c.expected == 144) {
+            const automation::Point probe = automation::LayoutToScreen({0, 0}, {224, 425}, scale);
+            EXPECT_EQ(probe.x, 336);
+            EXPECT_EQ(probe.y, 638);
+        }
+    }
 }
 
 struct Layout {

@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "recognition/Recognizer.h"
 #include "runtime/win/Runtime.h"
+#include "runtime/win/WindowStretch.h"
 #include "tests/wine/support/WineTest.h"
+#include "tools/standin-table/Protocol.h"
+#include "tools/standin-table/TableWindow.h"
 
 namespace {
 
@@ -449,6 +453,65 @@ TEST_F(Capture, ImageSearchesFindABlockCapturedEarlier) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.found, c.expected);
     }
+}
+
+// ---- a window that Windows stretches: the stand-in table shown at 150 % ----
+
+UINT WINAPI DrawnAt96(HWND) { return 96; }
+HRESULT WINAPI ShownAt144(HMONITOR, int, UINT* x, UINT* y) {
+    *x = *y = 144;
+    return S_OK;
+}
+
+// The table paints itself for PrintWindow at its own 720 x 700 and shows 1080 x 1050 on the screen. Window
+// capture answers what the screen shows, in the same physical pixels as the window's rectangles. (The table
+// runs in this process: Wine's PrintWindow does not reach into another one.)
+TEST(StretchedWindowCapture, AnswersTheWindowAsTheScreenShowsIt) {
+    vesk::standin::EventLog log(L"");
+    const auto table = vesk::standin::Table::Create(GetModuleHandleW(nullptr), {0, 0}, true, 150, log);
+    ASSERT_NE(table, nullptr);
+    const HWND viewWindow = FindWindowExW(table->Frame(), nullptr, vesk::standin::viewClass, nullptr);
+    ASSERT_NE(viewWindow, nullptr);
+    vesk::test::PumpFor(300);
+    识图1类 recognizer;
+    RECT view{};
+    GetClientRect(viewWindow, &view);
+    MapWindowPoints(viewWindow, nullptr, reinterpret_cast<POINT*>(&view), 2);
+    const int width = view.right - view.left, height = view.bottom - view.top;
+    ASSERT_EQ(width, 1080);
+    ASSERT_EQ(height, 1050);
+    const POINT trigger{MulDiv(vesk::standin::triggerCentre.x, 150, 100),
+                        MulDiv(vesk::standin::triggerCentre.y, 150, 100)};
+
+    // Without the stretch known (Wine stretches nothing and says so), the picture is the table's own size in
+    // the top-left two thirds, and black beyond: what a capture that ignores the stretch gets on Windows.
+    const Bytes unknown = recognizer.CaptureWindow(viewWindow);
+    ASSERT_GT(unknown.size(), 54u);
+    EXPECT_EQ(StoredPixel(unknown, width - 1, height - 1), RGB(0, 0, 0));
+
+    vesk::DpiFunctions stretch;
+    stretch.dpiForWindow = DrawnAt96;
+    stretch.dpiForMonitor = ShownAt144;
+    const vesk::DpiFunctions* previous = vesk::SetStretchDpiFunctions(&stretch);
+    const Bytes image = recognizer.CaptureWindow(viewWindow);
+    const Bytes whole = recognizer.CaptureWindow(viewWindow, 0, 0, width, height, true);
+    const Color atTrigger = recognizer.GetWindowPixelColor(viewWindow, trigger.x, trigger.y + 1);
+    vesk::SetStretchDpiFunctions(previous);
+
+    ExpectLayout(image, {width, height, recognizer.GetColorDepth()});
+    EXPECT_EQ(StoredPixel(image, trigger.x, trigger.y), vesk::standin::armedColor);
+    EXPECT_EQ(atTrigger, vesk::standin::armedColor);
+    EXPECT_NE(StoredPixel(image, width - 1, height - 1), RGB(0, 0, 0)) << "the far corner is not the table's";
+    EXPECT_EQ(StoredPixel(whole, width - 1, height - 1), StoredPixel(image, width - 1, height - 1));
+
+    // The part on the screen, pixel for pixel as a capture of the screen gets it.
+    const int shownWidth = std::min<int>(width, GetSystemMetrics(SM_CXSCREEN) - view.left);
+    const int shownHeight = std::min<int>(height, GetSystemMetrics(SM_CYSCREEN) - view.top);
+    const Bytes screen = recognizer.CaptureScreen(view.left, view.top, shownWidth, shownHeight);
+    int differing = 0;
+    for (int y = 0; y < shownHeight; ++y)
+        for (int x = 0; x < shownWidth; ++x) differing += StoredPixel(image, x, y) != StoredPixel(screen, x, y);
+    EXPECT_EQ(differing, 0) << "of " << shownWidth * shownHeight << " pixels on the screen";
 }
 
 }  // namespace

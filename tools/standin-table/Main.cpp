@@ -5,7 +5,8 @@
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
 // --locate prints the screen centre "x y" of the visible button captioned TEXT, so that a script can click it
 // with the real mouse; --close-tool closes the tool's main window as its close button would. --scale shows the
-// table as Windows shows the game on a monitor of that display scale (100 to 500). --tray-tip and
+// table as Windows shows the game on a monitor of that display scale (100 to 500), and paints it at its own
+// size for PrintWindow, as Windows has a stretched window do. --tray-tip and
 // --tray-notice print, in UTF-8, the tool's tooltip and its last notice ("<count>\n<title>\n<text>"), which the
 // tool keeps in its hidden tray window for other programs to read.
 #include <windows.h>

@@ -164,7 +164,8 @@ LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             EndPaint(window, &paint);
             return 0;
         }
-        case WM_PRINTCLIENT: PaintStretched(reinterpret_cast<HDC>(wParam)); return 0;
+        // PrintWindow has a stretched window paint itself at its own size, unstretched.
+        case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);

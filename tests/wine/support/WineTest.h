@@ -14,8 +14,9 @@ std::wstring ProgramFolder();
 
 class ChildProcess {
 public:
-    // Starts `program` (a path) with `arguments`; check Started().
-    ChildProcess(const std::wstring& program, const std::wstring& arguments = L"");
+    // Starts `program` (a path) with `arguments`, in `currentFolder` when one is given; check Started().
+    ChildProcess(const std::wstring& program, const std::wstring& arguments = L"",
+                 const std::wstring& currentFolder = L"");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
