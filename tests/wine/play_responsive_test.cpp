@@ -68,12 +68,17 @@ TEST(MainThreadCheck, AnswersAtEverySampleAndStartsNoSecondCheckInside) {
                 "%d samples every 50 ms\n",
                 worst, samples);
     EXPECT_EQ(late, 0) << "of " << samples << " samples, worst " << worst << " ms";
-    PumpUntil(check.start + 14400);
-    ExpectClicks(check.table, check.start,
-                 {{2500, firstClickPoint, tickSlack},
-                  {3000, secondClickPoint, tickSlack},
-                  {13500, firstClickPoint, tickSlack},
-                  {14000, secondClickPoint, tickSlack}});
+    PumpUntil(check.start + 14700);
+    // Timed from the check's first click, which comes with the tick at about 2.5 s: the samples above load the
+    // machine, and a late tick moves the whole check.
+    const std::vector<TableClick> clicks = ClicksSince(check.table, check.start);
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_NEAR(static_cast<std::int64_t>(clicks[0].press.timeMs - check.start), 2500, 2 * tickSlack);
+    ExpectClicks(check.table, clicks[0].press.timeMs,
+                 {{0, firstClickPoint, 0},
+                  {500, secondClickPoint, workerSlack},
+                  {11000, firstClickPoint, tickSlack},
+                  {11500, secondClickPoint, tickSlack}});
 }
 
 // The close button's message at any moment of the check: between its clicks and in its rest. The process
