@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Tray.h"
+#include "app/TrayIcon.h"
 #include "automation/core/Timeline.h"
 #include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
@@ -151,6 +153,35 @@ TEST(MainThreadCheck, ButtonPressedDuringItsClicksActsAfterThem) {
     ASSERT_FALSE(releases.empty());
     EXPECT_NEAR(after(releases.back()) - after(presses[2]), 1000, tickSlack);
     EXPECT_FALSE(LeftButtonDown());
+}
+
+// The icon's menu asked for between the check's clicks opens right after the second one: its own loop would
+// otherwise hold the check's steps for as long as the menu stays open.
+TEST(MainThreadCheck, IconMenuAskedForDuringItsClicksOpensAfterThem) {
+    MainThreadCheck check;
+    ASSERT_TRUE(check.Begin());
+    const DWORD id = GetProcessId(check.tool.Process());
+    HWND tray = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
+    ASSERT_NE(tray, nullptr);
+    PumpUntil(check.start + 2650);
+    PostMessageW(tray, trayIconMessage, 1, WM_RBUTTONUP);
+    HWND menu = WaitForWindow(
+        [&]() -> HWND {
+            HWND found = FindProcessWindow(id, L"#32768");
+            return found && IsWindowVisible(found) ? found : nullptr;
+        },
+        3000);
+    const std::uint64_t opened = GetTickCount64();
+    ASSERT_NE(menu, nullptr) << "no menu";
+    keybd_event(VK_ESCAPE, 0, 0, 0);
+    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(check.table, check.start).size() >= 2; }, 2000));
+    const std::vector<TableClick> clicks = ClicksSince(check.table, check.start);
+    EXPECT_GE(opened + 50, clicks[1].press.timeMs)
+        << "the menu opened between the clicks:" << DescribeClicks(clicks, check.start) << " menu at +"
+        << opened - check.start;
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 2000)) << "the menu did not close";
+    EXPECT_TRUE(check.tool.Answers(1000));
 }
 
 }  // namespace
