@@ -12,7 +12,7 @@ namespace vesk {
 
 namespace {
 
-const wchar_t formClass[] = L"VeskAutoPlayForm";
+const wchar_t* const formClass = formWindowClass;
 const wchar_t pictureClass[] = L"VeskAutoPlayPicture";
 
 void PaintPicture(HWND box, HDC dc) {

@@ -16,6 +16,9 @@
 
 namespace vesk {
 
+// Class of every form's top-level window; a second copy of the program finds the first's main window by it.
+constexpr wchar_t formWindowClass[] = L"VeskAutoPlayForm";
+
 enum class ControlKind { Button, Label, PictureBox, Timer };
 
 struct ControlDescription {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/MainForm.h"
+#include "app/SingleCopy.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
 #include "recognition/Recognizer.h"
@@ -62,6 +63,10 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     return 0;
 }
 
-int ProgramMain() { return RunProgram(MainFormDescription(), GetModuleHandleW(nullptr)); }
+int ProgramMain() {
+    // A second start is not an error: the copy that runs comes to the front instead.
+    if (!ClaimSingleCopy()) return 0;
+    return RunProgram(MainFormDescription(), GetModuleHandleW(nullptr));
+}
 
 }  // namespace vesk

@@ -11,6 +11,7 @@ void ReleaseGlobals();
 
 // Start-up, the message loop and 0 once the main window has been closed. A main window that cannot be
 // loaded stops the program with a runtime error.
+// A second copy in the same session brings the first one's window up and returns 0 at once.
 int ProgramMain();
 // The same with another form, for tests of the start-up path.
 int RunProgram(const FormDescription& form, HINSTANCE module);

@@ -6,6 +6,7 @@
 #include "app/PlayReports.h"
 #include "app/TrayIcon.h"
 #include "automation/win/GameWindows.h"
+#include "automation/win/Play.h"
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
@@ -85,10 +86,12 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case playReportMessage: OnReport(wParam, lParam); return 0;
         case trayIconMessage:
+            // Neither the main window brought up nor the menu's own loop may come in the middle of a check's
+            // clicks: both wait the fraction of a second until the clicks are over.
             switch (LOWORD(lParam)) {
-                case WM_LBUTTONUP: BringOwnerToFront(); break;
+                case WM_LBUTTONUP: automation::AfterMainThreadInput([this] { BringOwnerToFront(); }); break;
                 case WM_RBUTTONUP:
-                case WM_CONTEXTMENU: ShowMenu(); break;
+                case WM_CONTEXTMENU: automation::AfterMainThreadInput([this] { ShowMenu(); }); break;
             }
             return 0;
     }

@@ -139,7 +139,7 @@ Text PlayStatus::Tooltip() const {
     switch (phase_) {
         case Phase::NotStarted: tip += "未开始挂机"; break;
         case Phase::Playing: tip += "挂机中，" + rounds; break;
-        case Phase::Stopped: tip += "已结束挂机，" + rounds + "；每两秒的检查仍在进行，直到关闭主窗口"; break;
+        case Phase::Stopped: tip += "已结束挂机，" + rounds; break;
     }
     // The most pressing problem, in the words of its notice's title.
     for (NoticeCause cause : allCauses) {

@@ -4,7 +4,11 @@
 
 namespace vesk::automation {
 
-CycleEnd RunCheckCycle(CycleActor& actor) {
+namespace {
+
+// The read and the clicks of one check, with the mouse held from the read on: another sequence that waited
+// for it reads afresh, so the clicks always follow a read of their own.
+CycleEnd ReadAndClick(CycleActor& actor) {
     const Color seen = actor.ReadProbe();
     actor.RecordProbe(seen);
     if (seen != triggerColor) return CycleEnd::NoMatch;
@@ -16,11 +20,22 @@ CycleEnd RunCheckCycle(CycleActor& actor) {
     actor.MoveToGameView(secondClickPoint);
     if (!actor.Pause(stepPause)) return CycleEnd::Stopped;
     actor.ClickAtCursor();
+    return CycleEnd::Rested;
+}
+
+}  // namespace
+
+CycleEnd RunCheckCycle(CycleActor& actor) {
+    if (!actor.HoldInput()) return CycleEnd::Stopped;
+    const CycleEnd clicked = ReadAndClick(actor);
+    actor.ReleaseInput();
+    if (clicked != CycleEnd::Rested) return clicked;
     if (!actor.Pause(restPause)) return CycleEnd::Stopped;
     return CycleEnd::Rested;
 }
 
 void RunPinSequence(PinActor& actor) {
+    if (!actor.HoldInput()) return;
     actor.LookUpWindows();
     actor.Pause(pinPause);
     actor.MoveToGameView(grabPoint);
@@ -32,6 +47,7 @@ void RunPinSequence(PinActor& actor) {
     actor.ReleaseLeft();
     actor.Pause(pinPause);
     actor.ClearGameViewTopmost();
+    actor.ReleaseInput();
 }
 
 }  // namespace vesk::automation

@@ -28,6 +28,10 @@ constexpr std::uint32_t pinPause = 500;
 class CycleActor {
 public:
     virtual ~CycleActor() = default;
+    // Waits until no other input sequence runs and keeps the mouse until ReleaseInput; false when a stop
+    // came first, and the cycle then ends without reading or input.
+    virtual bool HoldInput() { return true; }
+    virtual void ReleaseInput() {}
     virtual Color ReadProbe() = 0;
     virtual void RecordProbe(Color color) = 0;
     // false when a stop was asked for; the cycle then ends without further input.
@@ -38,12 +42,16 @@ public:
 
 enum class CycleEnd { NoMatch, Rested, Stopped };
 
-// Reads the probe; on the trigger colour clicks the two table spots with 250 ms steps, then rests 10 s.
+// Reads the probe; on the trigger colour clicks the two table spots with 250 ms steps, then rests 10 s. The
+// mouse is held from the read to the second click, never during the rest.
 CycleEnd RunCheckCycle(CycleActor& actor);
 
 class PinActor {
 public:
     virtual ~PinActor() = default;
+    // As for the cycle: false when the program ends first, and the drag does not happen.
+    virtual bool HoldInput() { return true; }
+    virtual void ReleaseInput() {}
     virtual void LookUpWindows() = 0;
     virtual void Pause(std::uint32_t ms) = 0;
     virtual void MoveToGameView(Point point) = 0;
@@ -53,7 +61,8 @@ public:
     virtual void ClearGameViewTopmost() = 0;
 };
 
-// Drags the game view by its top strip to the desktop's top-left corner, 500 ms around every step.
+// Drags the game view by its top strip to the desktop's top-left corner, 500 ms around every step, holding
+// the mouse throughout.
 void RunPinSequence(PinActor& actor);
 
 }  // namespace vesk::automation

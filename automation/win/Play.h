@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vesk {
@@ -25,6 +26,9 @@ void SetTopmost(HWND window, std::optional<bool> topmost = {});
 void AttachCheckTimer(WindowTimer* timer);
 // Asks every worker to stop before its next input; used when the program ends.
 void StopAllWorkers();
+// Runs `action` on the main thread now, or, while the main thread holds the mouse for a check's clicks or the
+// pin drag (or waits for it), as soon as it lets go: for actions that start input or bring a window up.
+void AfterMainThreadInput(std::function<void()> action);
 // Waits up to `ms` for every worker started so far to end; false when one is still running.
 bool WaitForWorkers(std::uint32_t ms);
 

@@ -23,4 +23,15 @@ void ProcessEvents();
 // Dispatches messages until the quit message; returns its exit code. `dialogWindow` gets keyboard navigation.
 int RunMessageLoop(HWND dialogWindow = nullptr);
 
+// How a wait that handles messages ended.
+enum class WaitEnd { TimedOut, Signalled, Quit };
+struct WaitResult {
+    WaitEnd end;
+    DWORD index = 0;  // with Signalled: which of the objects, the first one signalled in their order
+};
+// Waits up to `ms` (INFINITE: without bound) for one of `count` objects while dispatching the calling
+// thread's messages, as the message loop would. A mutex among them is owned once the wait answers it. The
+// quit message ends the wait and is posted again, so that the loop further out still ends.
+WaitResult WaitHandlingMessages(const HANDLE* objects, DWORD count, DWORD ms);
+
 }  // namespace vesk

@@ -16,6 +16,8 @@ public:
     // Above 0 (re)starts the ticks, 0 or below stops them; the period it already has changes nothing.
     void SetPeriod(std::int32_t ms);
     std::int32_t Period() const { return periodMs_; }
+    // A tick now, as the system timer's own would come: a WM_TIMER posted to the window.
+    void PostTick() const { PostMessageW(window_, WM_TIMER, id_, 0); }
     UINT_PTR Id() const { return id_; }
 
 private:

@@ -22,6 +22,11 @@ std::string At(Point p) { return "(" + std::to_string(p.x) + "," + std::to_strin
 class VirtualCycle : public CycleActor {
 public:
     explicit VirtualCycle(Color probe, std::uint64_t stopAt = UINT64_MAX) : probe_(probe), stopAt_(stopAt) {}
+    bool HoldInput() override {
+        held.push_back({now, refuseHold ? "refused" : "hold"});
+        return !refuseHold;
+    }
+    void ReleaseInput() override { held.push_back({now, "release"}); }
     Color ReadProbe() override {
         events.push_back({now, "read"});
         return probe_;
@@ -40,6 +45,8 @@ public:
 
     std::uint64_t now = 0;
     std::vector<Event> events;
+    std::vector<Event> held;  // the mouse taken and given back, apart from the events above
+    bool refuseHold = false;
     Color recorded = 0;
 
 private:
@@ -84,8 +91,42 @@ TEST(AutomationCycle, StopEndsTheCycleWithoutFurtherInput) {
     }
 }
 
+// No other input may come between a check's read and its second click, and none is kept from running during
+// the ten-second rest; a cycle stopped in its steps gives the mouse back, one stopped before it got it reads nothing.
+TEST(AutomationCycle, HoldsTheMouseFromTheReadToTheSecondClickOnly) {
+    struct Case {
+        const char* name;
+        Color probe;
+        std::uint64_t stopAt;
+        bool refuse;
+        std::vector<Event> held;
+        CycleEnd end;
+        std::size_t events;
+    };
+    const Case cases[] = {
+        {"clicks", 0x00620067, UINT64_MAX, false, {{0, "hold"}, {1000, "release"}}, CycleEnd::Rested, 5},
+        {"no trigger", 0x00620066, UINT64_MAX, false, {{0, "hold"}, {0, "release"}}, CycleEnd::NoMatch, 1},
+        {"stopped between the clicks", 0x00620067, 700, false, {{0, "hold"}, {700, "release"}}, CycleEnd::Stopped, 3},
+        {"stopped in the rest", 0x00620067, 5000, false, {{0, "hold"}, {1000, "release"}}, CycleEnd::Stopped, 5},
+        {"stopped while waiting for the mouse", 0x00620067, UINT64_MAX, true, {{0, "refused"}}, CycleEnd::Stopped, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualCycle cycle(c.probe, c.stopAt);
+        cycle.refuseHold = c.refuse;
+        EXPECT_EQ(RunCheckCycle(cycle), c.end);
+        EXPECT_EQ(cycle.held, c.held);
+        EXPECT_EQ(cycle.events.size(), c.events);
+    }
+}
+
 class VirtualPin : public PinActor {
 public:
+    bool HoldInput() override {
+        events.push_back({now, refuseHold ? "refused" : "hold"});
+        return !refuseHold;
+    }
+    void ReleaseInput() override { events.push_back({now, "let go"}); }
     void LookUpWindows() override { events.push_back({now, "lookup"}); }
     void Pause(std::uint32_t ms) override { now += ms; }
     void MoveToGameView(Point p) override { events.push_back({now, "view " + At(p)}); }
@@ -95,16 +136,24 @@ public:
     void ClearGameViewTopmost() override { events.push_back({now, "not topmost"}); }
     std::uint64_t now = 0;
     std::vector<Event> events;
+    bool refuseHold = false;
 };
 
-TEST(AutomationPin, DragWithHalfSecondSteps) {
+TEST(AutomationPin, DragWithHalfSecondStepsHoldingTheMouseThroughout) {
     VirtualPin pin;
     RunPinSequence(pin);
     const std::vector<Event> expected{
-        {0, "lookup"}, {500, "view (286,12)"}, {1000, "press"},     {1500, "desktop (1,1)"},
-        {2000, "release"}, {2500, "not topmost"},
+        {0, "hold"},       {0, "lookup"},         {500, "view (286,12)"}, {1000, "press"},
+        {1500, "desktop (1,1)"}, {2000, "release"}, {2500, "not topmost"}, {2500, "let go"},
     };
     EXPECT_EQ(pin.events, expected);
+}
+
+TEST(AutomationPin, NoDragWhenTheMouseIsNotHad) {
+    VirtualPin pin;
+    pin.refuseHold = true;
+    RunPinSequence(pin);
+    EXPECT_EQ(pin.events, (std::vector<Event>{{0, "refused"}}));
 }
 
 TEST(AutomationPin, EveryPressLooksUpAfresh) {

@@ -158,17 +158,49 @@ TEST(Program, RealProgramShowsItsWindowAndEndsWithZero) {
     EXPECT_EQ(program.Wait(10000), 0u);
 }
 
-TEST(Program, TwoCopiesRunIndependently) {
+int WindowsOfClass(const wchar_t* windowClass) {
+    int count = 0;
+    for (HWND w = FindWindowExW(nullptr, nullptr, windowClass, nullptr); w; w = FindWindowExW(nullptr, w, windowClass, nullptr)) {
+        ++count;
+    }
+    return count;
+}
+
+// A second start while the first copy runs, minimised and covered by another window: the second ends with 0
+// and leaves no window and no icon of its own; the first one's window is restored and on top.
+TEST(Program, ASecondCopyEndsWithZeroAndBringsTheFirstOneUp) {
     test::ChildProcess first(test::ProgramFolder() + L"\\VeskAutoPlay.exe");
+    HWND window = test::WaitForWindow([&] { return test::FindProcessWindow(first.Id(), L"VeskAutoPlayForm"); });
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(test::WaitForWindow([&] { return test::FindProcessWindow(first.Id(), L"VeskAutoPlayTray"); }), nullptr);
+    RECT rect;
+    GetWindowRect(window, &rect);
+    HWND cover = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"cover", WS_POPUP | WS_VISIBLE, rect.left - 10,
+                                 rect.top - 10, rect.right - rect.left + 20, rect.bottom - rect.top + 20, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(cover, nullptr);
+    ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(test::WaitUntil([&] { return IsIconic(window) != FALSE; }, 3000));
+
     test::ChildProcess second(test::ProgramFolder() + L"\\VeskAutoPlay.exe");
-    HWND a = test::WaitForWindow([&] { return test::FindProcessWindow(first.Id(), L"VeskAutoPlayForm"); });
-    HWND b = test::WaitForWindow([&] { return test::FindProcessWindow(second.Id(), L"VeskAutoPlayForm"); });
-    ASSERT_TRUE(a && b);
-    PostMessageW(a, WM_CLOSE, 0, 0);
-    EXPECT_EQ(first.Wait(10000), 0u);
-    EXPECT_TRUE(IsWindow(b)) << "closing one leaves the other running";
-    PostMessageW(b, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(second.Started());
     EXPECT_EQ(second.Wait(10000), 0u);
+    EXPECT_EQ(WindowsOfClass(L"VeskAutoPlayForm"), 1) << "one main window";
+    EXPECT_EQ(WindowsOfClass(L"VeskAutoPlayTray"), 1) << "one icon";
+    EXPECT_TRUE(test::WaitUntil([&] { return !IsIconic(window) && IsWindowVisible(window); }, 3000)) << "not restored";
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    EXPECT_TRUE(test::WaitUntil([&] { return GetAncestor(WindowFromPoint(centre), GA_ROOT) == window; }, 3000))
+        << "the first copy's window is not in front of the cover";
+    DestroyWindow(cover);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.Wait(10000), 0u);
+    // The mark goes with the first copy: the next start is a first copy again.
+    test::ChildProcess third(test::ProgramFolder() + L"\\VeskAutoPlay.exe");
+    HWND again = test::WaitForWindow([&] { return test::FindProcessWindow(third.Id(), L"VeskAutoPlayForm"); });
+    ASSERT_NE(again, nullptr);
+    PostMessageW(again, WM_CLOSE, 0, 0);
+    EXPECT_EQ(third.Wait(10000), 0u);
 }
 
 }  // namespace

@@ -448,7 +448,7 @@ TEST(TrayEndToEnd, TooltipFollowsPinStartAndARoundAndTheIconGoesWithTheWindow) {
     EXPECT_FALSE(IconShown(trayWindow));
 }
 
-TEST(TrayEndToEnd, StopSaysTheChecksGoOn) {
+TEST(TrayEndToEnd, StopSaysPlayHasEnded) {
     StandinTable table({.at = {0, 0}});
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
@@ -457,9 +457,7 @@ TEST(TrayEndToEnd, StopSaysTheChecksGoOn) {
     tool.PressStart();
     PumpFor(300);
     tool.PressStop();
-    EXPECT_TRUE(tray.WaitForTooltip(
-        Wide("Vesk棋牌挂机辅助：已结束挂机，已点击 0 局；每两秒的检查仍在进行，直到关闭主窗口"), 2000))
-        << tray.Tooltip();
+    EXPECT_TRUE(tray.WaitForTooltip(Wide("Vesk棋牌挂机辅助：已结束挂机，已点击 0 局"), 2000)) << tray.Tooltip();
 }
 
 TEST(TrayEndToEnd, MainWindowOverAClickSpotIsToldOnceWithItsTitle) {

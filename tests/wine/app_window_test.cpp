@@ -189,6 +189,19 @@ TEST_F(MainWindow, TimerStartsStoppedAndTheStartButtonGivesItTwoSecondsOnce) {
     EXPECT_NE(automation::workerThread.load(), first) << "the newest worker's handle is kept";
 }
 
+TEST_F(MainWindow, StopButtonStopsTheTimerAndAStartGivesItItsPeriodAgain) {
+    WindowTimer* timer = form->Timer("时钟1");
+    ASSERT_NE(timer, nullptr);
+    SendMessageW(form->Control("按钮2"), BM_CLICK, 0, 0);
+    EXPECT_EQ(timer->Period(), 0) << "a stop before any start";
+    SendMessageW(form->Control("按钮1"), BM_CLICK, 0, 0);
+    EXPECT_EQ(timer->Period(), 2000);
+    SendMessageW(form->Control("按钮2"), BM_CLICK, 0, 0);
+    EXPECT_EQ(timer->Period(), 0);
+    SendMessageW(form->Control("按钮1"), BM_CLICK, 0, 0);
+    EXPECT_EQ(timer->Period(), 2000);
+}
+
 std::string ResourceText(LPCWSTR type, int id) {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), type);

@@ -1,7 +1,7 @@
 // Faults a desktop throws at the tool: the table going away at the wrong moment, a minimised window, a
-// timer handle that is no timer, the tool closed while it blocks, and two copies of it at once. The hidden
-// and destroyed captures, the 16-bit display, a missing timer, the error stops and two idle copies are
-// covered beside the features they belong to (capture, input, lifecycle tests).
+// timer handle that is no timer, the tool closed while it drags or clicks, and a second start of it while it
+// plays. The hidden and destroyed captures, the 16-bit display, a missing timer, the error stops and a second
+// start of an idle copy are covered beside the features they belong to (capture, input, lifecycle tests).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -177,10 +177,9 @@ TEST(Faults, ClosingDuringThePinDragFinishesTheDragThenEnds) {
     EXPECT_EQ(table.FrameRect().top, 0);
 }
 
-// A cycle on the main thread sleeps without handling messages; a close that arrives between its clicks waits
-// for the cycle's second click and its ten-second rest. Then the program ends with 0 and clicks no more,
-// though the trigger still shows.
-TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
+// A cycle on the main thread handles messages while it waits: a close that arrives between its clicks ends
+// the program at once, with 0, and the cycle's second click never comes, though the trigger still shows.
+TEST(Faults, ClosingDuringAMainThreadCycleEndsAtOnceWithNoFurtherClicks) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
@@ -193,47 +192,42 @@ TEST(Faults, ClosingDuringAMainThreadCycleEndsAfterItWithNoFurtherClicks) {
         << DescribeClicks(ClicksSince(table, start), start);
     tool.Close();
     const std::uint64_t closed = GetTickCount64();
-    const std::optional<DWORD> code = tool.Wait(16000);
+    const std::optional<DWORD> code = tool.Wait(1000);
     const std::uint64_t ended = GetTickCount64();
-    ASSERT_TRUE(code.has_value()) << "still running 16 s after the close";
+    ASSERT_TRUE(code.has_value()) << "still running 1 s after the close";
     EXPECT_EQ(*code, 0u);
-    EXPECT_GE(ended - closed, 8000u) << "the close came through before the cycle's rest was over";
+    EXPECT_LT(ended - closed, 1000u);
     PumpUntil(ended + 2500);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    ASSERT_EQ(clicks.size(), 4u) << DescribeClicks(clicks, start);
+    ASSERT_EQ(clicks.size(), 3u) << DescribeClicks(clicks, start);
     for (const TableClick& c : clicks) {
         EXPECT_TRUE(IsClickPoint(c.press.view)) << DescribeClicks(clicks, start);
-        EXPECT_LT(c.press.timeMs, ended);
+        EXPECT_LT(c.press.timeMs, closed);
     }
 }
 
-// Two copies share the one cursor: their moves and clicks interleave, yet every click lands on one of the
-// two spots, and each copy ends with 0 on its own close. (Two idle copies: the lifecycle tests.)
-TEST(Faults, TwoCopiesPlayTheSameTableAtOnce) {
+// A second start of the program while the first one plays: the second ends with 0 at once, and the table
+// gets the first copy's clicks only, one round's two.
+TEST(Faults, ASecondStartWhileOnePlaysAddsNoClicks) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
-    ToolProcess first, second;
-    ASSERT_TRUE(first.Ready() && second.Ready());
+    ToolProcess first;
+    ASSERT_TRUE(first.Ready());
     ASSERT_TRUE(TriggerShows(table));
 
     const std::uint64_t start = first.PressStart();
-    second.PressStart();
-    // Both workers click twice; the trigger goes before the first tick, so that neither copy's main thread
-    // starts a cycle of its own.
-    const bool bothWorkersClicked = WaitUntil([&] { return ClicksSince(table, start).size() >= 4; }, 1800);
+    ChildProcess second(ProgramFolder() + L"\\VeskAutoPlay.exe");
+    ASSERT_TRUE(second.Started());
+    EXPECT_EQ(second.Wait(5000), 0u) << "the second copy did not end with 0";
+    // The trigger goes before the first tick, so that the first copy's main thread starts no cycle.
+    const bool clicked = WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 1800);
     ASSERT_TRUE(table.Disarm());
-    ASSERT_TRUE(bothWorkersClicked) << DescribeClicks(ClicksSince(table, start), start);
+    ASSERT_TRUE(clicked) << DescribeClicks(ClicksSince(table, start), start);
     PumpUntil(start + 3500);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    EXPECT_EQ(clicks.size(), 4u) << DescribeClicks(clicks, start);
-    for (const TableClick& c : clicks) {
-        EXPECT_TRUE(IsClickPoint(c.press.view)) << DescribeClicks(clicks, start);
-        EXPECT_TRUE(c.released);
-    }
+    EXPECT_EQ(clicks.size(), 2u) << DescribeClicks(clicks, start);
     first.Close();
-    second.Close();
-    EXPECT_EQ(first.Wait(15000), 0u);
-    EXPECT_EQ(second.Wait(15000), 0u);
+    EXPECT_EQ(first.Wait(5000), 0u);
 }
 
 }  // namespace

@@ -104,7 +104,9 @@ TEST(PlayEndToEnd, TicksCheckEveryTwoSecondsAndClickOnlyOnceTheTriggerShows) {
     ExpectClicks(table, start, {{8500, firstClickPoint, tickSlack}, {9000, secondClickPoint, tickSlack}});
 }
 
-TEST(PlayEndToEnd, StopBetweenTheWorkersClicksLeavesTheFirstAndTheTimerRunning) {
+// 结束挂机 ends play: the worker's second click never comes and neither does the tick at 2 s. A second
+// 开始挂机 then plays exactly as the first one did.
+TEST(PlayEndToEnd, StopBetweenTheWorkersClicksEndsPlayAndAStartPlaysAgainAsTheFirstTime) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
@@ -113,10 +115,14 @@ TEST(PlayEndToEnd, StopBetweenTheWorkersClicksLeavesTheFirstAndTheTimerRunning) 
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 700);
     tool.PressStop();
-    PumpUntil(start + 3400);
-    // The worker's second click never comes; the tick at 2 s still runs a cycle on the main thread.
-    ExpectClicks(table, start,
+    PumpUntil(start + 4500);
+    ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}});
+
+    const std::uint64_t again = tool.PressStart();
+    PumpUntil(again + 3400);
+    ExpectClicks(table, again,
                  {{500, firstClickPoint, workerSlack},
+                  {1000, secondClickPoint, workerSlack},
                   {2500, firstClickPoint, tickSlack},
                   {3000, secondClickPoint, tickSlack}});
 }

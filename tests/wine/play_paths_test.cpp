@@ -127,36 +127,33 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     EXPECT_FALSE(LeftButtonDown());
 }
 
-// Two starts 300 ms apart, then a stop between the newer worker's first move and its first click: the newer
-// worker clicks nothing, the older one makes both its clicks and rests on, and the first tick, in the rhythm
-// of the first start, still clicks.
-TEST(PlayPaths, TwoStartsThenStopEndTheNewerWorkerOnly) {
+// Two starts 300 ms apart, then a stop between the older worker's first and second click. The newer worker
+// waits for the older one's clicks (it would otherwise move the cursor at 550 ms, between them), and the stop
+// ends both, and the timer: nothing follows the first click, and both workers are gone at once.
+TEST(PlayPaths, TwoStartsThenStopEndBothWorkersAndTheTimer) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     PumpFor(300);
-    const int idleThreads = ThreadsOf(GetProcessId(tool.Process()));
+    const DWORD toolId = GetProcessId(tool.Process());
+    const int idleThreads = ThreadsOf(toolId);
 
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 300);
     tool.PressStart();
-    // The older worker clicks at 500 and 1000; the newer one would move at 550 and click at 800 and 1300.
     PumpUntil(start + 650);
+    EXPECT_EQ(ThreadsOf(toolId), idleThreads + 2) << "both workers run";
     tool.PressStop();
-    PumpUntil(start + 1500);
-    EXPECT_EQ(ThreadsOf(GetProcessId(tool.Process())), idleThreads + 1) << "the older worker rests on alone";
-    PumpUntil(start + 3400);
-    ExpectClicks(table, start,
-                 {{500, firstClickPoint, workerSlack},
-                  {1000, secondClickPoint, workerSlack},
-                  {2500, firstClickPoint, tickSlack},
-                  {3000, secondClickPoint, tickSlack}});
+    EXPECT_TRUE(WaitUntil([&] { return ThreadsOf(toolId) == idleThreads; }, 500)) << "a worker outlived the stop";
+    PumpUntil(start + 4500);
+    ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}});
+    EXPECT_FALSE(LeftButtonDown());
 }
 
-// A stop while the worker rests after its clicks ends that worker at once, and the timer goes on: the next
-// tick runs a cycle on the main thread that clicks again.
-TEST(PlayPaths, StopDuringTheRestEndsTheWorkerAndTheNextTickStillClicks) {
+// A stop while the worker rests after its clicks ends play: the worker at once, the two-second checks too.
+// The table, disarmed for the stop and armed again a second later, gets no press in the seven seconds after.
+TEST(PlayPaths, StopDuringTheRestEndsPlayAndATableArmedAgainGetsNoPress) {
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
@@ -168,15 +165,16 @@ TEST(PlayPaths, StopDuringTheRestEndsTheWorkerAndTheNextTickStillClicks) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 1300);
     EXPECT_EQ(ThreadsOf(toolId), idleThreads + 1) << "the worker is resting";
+    ASSERT_TRUE(table.Disarm());
     tool.PressStop();
     EXPECT_TRUE(WaitUntil([&] { return ThreadsOf(toolId) == idleThreads; }, 500))
         << "the worker still runs after the stop";
-    PumpUntil(start + 3400);
-    ExpectClicks(table, start,
-                 {{500, firstClickPoint, workerSlack},
-                  {1000, secondClickPoint, workerSlack},
-                  {2500, firstClickPoint, tickSlack},
-                  {3000, secondClickPoint, tickSlack}});
+    PumpUntil(start + 2300);
+    ASSERT_TRUE(table.Arm());
+    const std::uint64_t armed = GetTickCount64();
+    PumpUntil(armed + 7000);
+    ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}, {1000, secondClickPoint, workerSlack}});
+    EXPECT_TRUE(tool.Answers(1000));
 }
 
 // The screen's pixels over a rectangle, row by row from the top.

@@ -94,12 +94,14 @@ TEST_F(ScaledTable, PinAndCycleHitTheTablesOwnSpotsAtEveryScale) {
         EXPECT_LE(std::abs(trigger.x - probe.x), 1);
         EXPECT_LE(std::abs(trigger.y - probe.y), 1);
 
+        // The start's own check, on its worker; the stop ends the worker's rest.
         lastProbeColor.store(0);
         const std::uint64_t cycle = GetTickCount64();
-        OnCheckTimer();
-        EXPECT_EQ(lastProbeColor.load(), triggerColor) << "the probe missed the trigger square";
-        // The cycle returns right after its last click, before the table has read it.
+        StartUnattendedPlay();
         WaitUntil([&] { return ClicksSince(table, cycle).size() >= 2; }, 3000);
+        StopUnattendedPlay();
+        EXPECT_TRUE(WaitForWorkers(2000));
+        EXPECT_EQ(lastProbeColor.load(), triggerColor) << "the probe missed the trigger square";
         const std::vector<TableClick> clicks = ClicksSince(table, cycle);
         ASSERT_EQ(clicks.size(), 2u) << "clicks seen:" << DescribeClicks(clicks, cycle);
         EXPECT_EQ(clicks[0].press.view.x, firstClickPoint.x);
@@ -118,10 +120,16 @@ TEST_F(ScaledTable, UnscaledPointsMissTheStretchedTable) {
     StandinTable table({.at = {0, 0}, .desktop = false, .armed = true, .scalePercent = 150});
     ASSERT_TRUE(table.Ready());
     percentShown = 100;
-    gameView.store(table.View());
-    lastProbeColor.store(0);
+    // A colour no read answers: CLR_INVALID is 0xFFFFFFFF and a pixel's top byte is 0.
+    constexpr Color unread = 0xFFFFFFFE;
+    lastProbeColor.store(unread);
     const std::uint64_t cycle = GetTickCount64();
-    OnCheckTimer();
+    StartUnattendedPlay();
+    EXPECT_TRUE(WaitUntil([] { return lastProbeColor.load() != unread; }, 3000)) << "no check read the probe";
+    EXPECT_EQ(gameView.load(), table.View());
+    PumpFor(1200);
+    StopUnattendedPlay();
+    EXPECT_TRUE(WaitForWorkers(2000));
     EXPECT_NE(lastProbeColor.load(), triggerColor);
     EXPECT_TRUE(ClicksSince(table, cycle).empty());
     gameView.store(nullptr);

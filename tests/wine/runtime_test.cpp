@@ -94,6 +94,86 @@ TEST(RuntimeWin, ProcessEventsDispatchesAndLeavesTheQuitForTheLoop) {
     EXPECT_EQ(RunMessageLoop(), 42) << "the quit is still there for the loop";
 }
 
+// The wait that a check on the main thread makes: it dispatches what comes meanwhile, ends on the first of
+// its objects signalled (by another thread or by a handler it ran), owns a mutex it ends on, and leaves the
+// quit message for the loop further out.
+HANDLE setByHandler = nullptr;
+LRESULT CALLBACK SetEventOnApp(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_APP) {
+        ++seen;
+        if (wp) SetEvent(setByHandler);
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+DWORD WINAPI HoldMutexForAWhile(void* mutex) {
+    WaitForSingleObject(mutex, INFINITE);
+    Sleep(400);
+    ReleaseMutex(mutex);
+    return 0;
+}
+
+TEST(RuntimeWin, WaitHandlingMessagesEndsOnTimeOnASignalOrOnTheQuit) {
+    TickWindow host;
+    SetWindowLongPtrW(host.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SetEventOnApp));
+    HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+    setByHandler = event;
+    HANDLE objects[2] = {mutex, event};
+    struct Case {
+        const char* name;
+        WPARAM post;   // 0: nothing posted; 1: a message whose handler sets the event; 2: a plain message
+        bool quit;
+        bool mutexTaken;  // by another thread for the length of the wait
+        WaitEnd end;
+        DWORD index;
+        int dispatched;
+        DWORD atLeastMs;
+    };
+    const Case cases[] = {
+        {"time runs out, a message dispatched meanwhile", 2, false, true, WaitEnd::TimedOut, 0, 1, 140},
+        {"a handler run by the wait sets the event", 1, false, true, WaitEnd::Signalled, 1, 1, 0},
+        {"a free mutex is taken first", 0, false, false, WaitEnd::Signalled, 0, 0, 0},
+        {"the quit message ends it", 0, true, true, WaitEnd::Quit, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetEvent(event);
+        seen = 0;
+        HANDLE holder = nullptr;
+        if (c.mutexTaken) {
+            holder = CreateThread(nullptr, 0, HoldMutexForAWhile, mutex, 0, nullptr);
+            Sleep(50);
+        }
+        if (c.post) PostMessageW(host.window, WM_APP, c.post == 1, 0);
+        if (c.quit) PostQuitMessage(7);
+        const ULONGLONG before = GetTickCount64();
+        const WaitResult result = WaitHandlingMessages(objects, 2, 150);
+        const ULONGLONG took = GetTickCount64() - before;
+        EXPECT_EQ(result.end, c.end);
+        if (c.end == WaitEnd::Signalled) {
+            EXPECT_EQ(result.index, c.index);
+        }
+        EXPECT_EQ(seen.load(), c.dispatched);
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LT(took, 1000u);
+        if (c.end == WaitEnd::Signalled && c.index == 0) {
+            EXPECT_TRUE(ReleaseMutex(mutex)) << "the wait owns the mutex";
+        }
+        if (c.quit) {
+            MSG msg;
+            EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is still there";
+            EXPECT_EQ(msg.wParam, 7u);
+        }
+        if (holder) {
+            WaitForSingleObject(holder, 5000);
+            CloseHandle(holder);
+        }
+    }
+    CloseHandle(mutex);
+    CloseHandle(event);
+}
+
 std::atomic<bool> ran{false};
 DWORD WINAPI MarkRan(void*) {
     ran = true;

@@ -1,4 +1,5 @@
-// The log below has one press of each kind the judge must tell apart, with the table's own changes around them.
+// The log below has one press of each kind the judge must tell apart, with the table's own changes and the
+// tool's start and stop around them.
 #include "tools/soak/AuditSelfCheck.h"
 
 #include <cstdio>
@@ -30,7 +31,7 @@ void Click(std::vector<TableRecord>& log, std::uint64_t ms, const char* button, 
 }  // namespace
 
 bool AuditSelfCheck() {
-    std::vector<TableRecord> log{Change(1000, "open"), Change(2000, "arm")};
+    std::vector<TableRecord> log{Change(1000, "open"), Change(1500, "start"), Change(2000, "arm")};
     Click(log, 2600, "left", {616, 616});                     // on a point after the trigger
     log.push_back(Change(3000, "disarm"));
     Click(log, 20000, "left", {616, 616});                    // stray: no trigger for 17 s
@@ -41,16 +42,21 @@ bool AuditSelfCheck() {
     Click(log, 31200, "right", {10, 10}, {300, 200});         // stray: another button
     log.push_back(Change(40000, "move", {0, 0}));
     Click(log, 40600, "left", {616, 386});                    // on a point after the trigger
+    log.push_back(Change(41000, "stop"));
+    Click(log, 41100, "left", {616, 616});                    // made before the stop was handled
+    Click(log, 42000, "left", {616, 386});                    // stray: after the stop
+    log.push_back(Change(43000, "start"));
+    Click(log, 43600, "left", {616, 616});                    // on a point after the start
     log.push_back(Change(50000, "minimise"));
     Click(log, 57000, "left", {616, 386});                    // stray: minimised since 50 s
     log.push_back(Change(58000, "close"));
 
     const Audit audit = AuditClicks(log);
-    const bool right = audit.presses == 7 && audit.onPoints == 2 && audit.displaced == 1 &&
-                       audit.strays.size() == 4 && audit.unreleased == 0 && audit.shownMs == 12000;
+    const bool right = audit.presses == 10 && audit.onPoints == 4 && audit.displaced == 1 &&
+                       audit.strays.size() == 5 && audit.unreleased == 0 && audit.shownMs == 12000;
     if (!right) {
         std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu unreleased, "
-                    "%llu ms shown; expected 7, 2, 1, 4, 0, 12000\n",
+                    "%llu ms shown; expected 10, 4, 1, 5, 0, 12000\n",
                     audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased,
                     static_cast<unsigned long long>(audit.shownMs));
     }

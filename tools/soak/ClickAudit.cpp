@@ -2,7 +2,8 @@
 // moment from which a cycle clicks at that time. It must then land on one of the two points of the view; the
 // one exception is a table that moved, was minimised, restored, closed or reopened after that moment, because
 // a cycle places its clicks by the view's position at click time (a stale view handle: by plain screen
-// points), so such a click is counted as displaced rather than stray.
+// points), so such a click is counted as displaced rather than stray. No click at all may come between
+// 结束挂机 and the next 开始挂机.
 #include "tools/soak/ClickAudit.h"
 
 #include <algorithm>
@@ -74,11 +75,19 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
     for (const test::TableClick& click : test::LeftClicks(events)) {
         if (!click.released) ++audit.unreleased;
     }
+    bool playing = false;
+    std::uint64_t stoppedAt = 0;
     for (const TableRecord& e : events) {
+        if (e.kind == "start") playing = true;
+        if (e.kind == "stop") playing = false, stoppedAt = e.timeMs;
         if (e.kind != "press") continue;
         ++audit.presses;
         if (e.button != "left") {
             audit.strays.push_back({e, "not the left button"});
+            continue;
+        }
+        if (!playing && !(stoppedAt && e.timeMs <= stoppedAt + limits.inFlightAfterStopMs)) {
+            audit.strays.push_back({e, stoppedAt ? "after 结束挂机, before the next 开始挂机" : "before the first 开始挂机"});
             continue;
         }
         // The reads that could have led to this click lie in [first, last].

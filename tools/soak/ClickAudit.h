@@ -19,6 +19,9 @@ using test::TableRecord;
 struct AuditLimits {
     std::uint64_t earliestAfterReadMs = 450;
     std::uint64_t latestAfterReadMs = 1000 + 2500;
+    // A "stop" is noted once the tool has handled 结束挂机; a click it made just before reaches the table's
+    // log a moment later.
+    std::uint64_t inFlightAfterStopMs = 250;
 };
 
 struct Stray {
@@ -35,8 +38,9 @@ struct Audit {
     std::uint64_t shownMs = 0;   // how long the trigger stood at the probe point in all
 };
 
-// `events` are the tables' records and the driver's own "minimise" / "restore" records (the latter carrying
-// the view's origin after the restore), in any order.
+// `events` are the tables' records and the driver's own records, in any order: "minimise" / "restore" (the
+// latter carrying the view's origin after the restore), and "start" / "stop" for the tool's buttons. A
+// press before the first start or after a stop, until the next start, is stray.
 Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits = {});
 
 }  // namespace vesk::soak

@@ -1,8 +1,10 @@
 // vesk_soak.exe: runs the real tool beside the stand-in table for a given time while the table is armed and
 // disarmed, moved, minimised, restored, closed and reopened and the tool's start and stop buttons are
-// pressed at random; then judges every click the table saw and the tool's resource figures.
+// pressed at random; then judges every click the table saw, how fast the main window answered all along and
+// the tool's resource figures.
 //   vesk_soak.exe [--minutes M] [--seed S]
-// Exit code 0: no stray click, no growth beyond the bounds, the tool still ran and ended with 0.
+// Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机), every answer of the main window
+// in time, no growth beyond the bounds, the tool still ran and ended with 0.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,11 @@ using test::StandinTable;
 // The pin is never pressed: its drag would need the cursor for 2.5 s and could be caught by a cycle's clicks.
 // The table is opened or moved straight to the screen's corner instead, which is where the pin puts it.
 constexpr POINT home{0, 0};
+
+// The main window is asked (WM_NULL) every this often, and must answer each time within the bound: far from
+// the five seconds after which Windows calls it hung, and far above what its own work takes.
+constexpr DWORD answerSampleMs = 100;
+constexpr double answerBoundMs = 1000;
 
 struct Options {
     double minutes = 2;
@@ -67,9 +74,9 @@ public:
         // use exists before the first figures are taken.
         Arm();
         Start();
-        test::PumpFor(3500);
+        Watch(3500);
         Disarm();
-        test::PumpFor(12500);
+        Watch(12500);
         const ToolFigures first = ReadFigures(tool_.Process());
         std::printf("start: %s\n", Describe(first).c_str());
 
@@ -79,7 +86,7 @@ public:
         while (GetTickCount64() < end) {
             if (const auto code = tool_.Wait(0)) return Fail(" the tool ended during the soak, code " + std::to_string(*code));
             Step();
-            test::PumpFor(Between(200, 2500));
+            Watch(Between(200, 2500));
             if (GetTickCount64() >= nextReport) {
                 nextReport += 60000;
                 std::printf("minute %llu: %s\n", static_cast<unsigned long long>((GetTickCount64() - begin) / 60000),
@@ -92,7 +99,7 @@ public:
         if (!table_) Open(home, false);
         Disarm();
         Stop();
-        test::PumpFor(12500);
+        Watch(12500);
         const ToolFigures last = ReadFigures(tool_.Process());
         std::printf("end:   %s\n", Describe(last).c_str());
 
@@ -110,6 +117,8 @@ public:
         std::printf("clicks checked: %zu presses; %zu on the click points after the trigger, %zu displaced by a "
                     "table change, %zu stray, %zu left without a release\n",
                     audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased);
+        std::printf("main window: %d WM_NULL samples every %lu ms, worst answer %.1f ms, %d over %.0f ms\n",
+                    samples_, static_cast<unsigned long>(answerSampleMs), worstAnswerMs_, lateAnswers_, answerBoundMs);
         for (const Stray& s : audit.strays) {
             std::printf("  stray: %llu %s %s view (%ld, %ld) screen (%ld, %ld): %s\n",
                         static_cast<unsigned long long>(s.press.timeMs), s.press.kind.c_str(), s.press.button.c_str(),
@@ -119,6 +128,7 @@ public:
         std::string failure;
         if (!audit.strays.empty()) failure += " stray clicks;";
         if (audit.onPoints == 0) failure += " no click was checked;";
+        if (lateAnswers_ > 0) failure += " the main window did not answer in time " + std::to_string(lateAnswers_) + " time(s);";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the tool's figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
         if (!code) failure += " the tool did not end within 20 s of its window closing;";
@@ -163,8 +173,43 @@ private:
     void Disarm() {
         if (table_ && table_->Disarm()) armed_ = false, ++counts_.disarms;
     }
-    void Start() { tool_.PressStart(), ++counts_.starts; }
-    void Stop() { tool_.PressStop(), ++counts_.stops; }
+    // Noted before it is pressed: the tool may click from then on.
+    void Start() {
+        NoteTool("start");
+        tool_.PressStart();
+        ++counts_.starts;
+    }
+    // Noted once the tool has handled it (sent, not posted): from then on the tool may not click.
+    void Stop() {
+        HWND button = FindWindowExW(tool_.Window(), nullptr, L"Button", L"结束挂机");
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
+        NoteTool("stop");
+        ++counts_.stops;
+    }
+
+    // Dispatches this thread's messages for `ms`, asking the tool's main window for an answer all along.
+    void Watch(DWORD ms) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        while (GetTickCount64() < end) {
+            LARGE_INTEGER sent, answered;
+            QueryPerformanceCounter(&sent);
+            DWORD_PTR result = 0;
+            const bool ok = SendMessageTimeoutW(tool_.Window(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+            QueryPerformanceCounter(&answered);
+            const double took = ok ? 1000.0 * static_cast<double>(answered.QuadPart - sent.QuadPart) /
+                                         static_cast<double>(frequency.QuadPart)
+                                   : 5000;
+            // A window that is gone is the tool's end, which the loop reports by itself.
+            if (!ok && !IsWindow(tool_.Window())) return;
+            ++samples_;
+            if (took > worstAnswerMs_) worstAnswerMs_ = took;
+            if (took > answerBoundMs) ++lateAnswers_;
+            test::PumpFor(answerSampleMs);
+        }
+    }
 
     void Note(const char* kind) {
         test::TableRecord record;
@@ -172,6 +217,13 @@ private:
         record.kind = kind;
         record.button.push_back('-');  // assigning a literal trips a false -Wrestrict in GCC 12
         ClientToScreen(table_->View(), &record.screen);
+        events_.push_back(record);
+    }
+    void NoteTool(const char* kind) {
+        test::TableRecord record;
+        record.timeMs = GetTickCount64();
+        record.kind = kind;
+        record.button.push_back('-');
         events_.push_back(record);
     }
 
@@ -223,6 +275,8 @@ private:
     bool minimised_ = false;
     std::vector<test::TableRecord> events_;
     Counts counts_;
+    int samples_ = 0, lateAnswers_ = 0;
+    double worstAnswerMs_ = 0;
 };
 
 }  // namespace
