@@ -9,6 +9,7 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
+#include "automation/win/PlayGuards.h"
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
@@ -62,6 +63,9 @@ class CycleOnThread : public CycleActor {
 public:
     // The probe is a point of the table pinned at the screen's corner, hence an offset from (0, 0).
     Color ReadProbe() override {
+        // A locked screen shows no table and takes no click; our own window must not hide the probe.
+        if (ScreenLocked()) return CLR_INVALID;
+        ClearOwnWindow(gameView.load());
         const Point probe = TableOffset(gameView.load(), probePoint);
         return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
     }
@@ -77,6 +81,11 @@ public:
     }
     void ClickAtCursor() override {
         if (!MayAct()) return;
+        const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
+        // No press and no release where the game would not get them; the time line goes on unchanged.
+        const PressCheck check = CheckPress(GetCursorPoint());
+        if (check.verdict == PressVerdict::Blocked) Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
+        if (check.verdict != PressVerdict::Press) return;
         ClickAt({}, {}, 1);
         if (++clicks_ == 2) Tell([](PlayObserver& o) { o.RoundClicked(); });
     }
@@ -85,6 +94,7 @@ protected:
     virtual bool MayAct() = 0;
 
 private:
+    int attempts_ = 0;
     int clicks_ = 0;
 };
 
@@ -171,11 +181,15 @@ using namespace automation;
 void PinGameWindow() {
     PinOnMainThread pin;
     RunPinSequence(pin);
+    ClearOwnWindow(gameView.load());
     Tell([](PlayObserver& o) { o.Pinned(gameView.load()); });
 }
 
 void StartUnattendedPlay() {
     gameView.store(FindGameView());
+    NoteGameProcess(gameView.load());
+    ClearOwnWindow(gameView.load());
+    KeepAwake(true);
     // Told before the worker exists, so that the start comes before the worker's check.
     Tell([](PlayObserver& o) { o.Started(gameView.load()); });
     if (checkTimer) checkTimer->SetPeriod(checkPeriod);
@@ -196,6 +210,7 @@ void StartUnattendedPlay() {
 
 void StopUnattendedPlay() {
     if (currentWorker) SetEvent(currentWorker->stop.get());
+    KeepAwake(false);
     Tell([](PlayObserver& o) { o.Stopped(); });
 }
 
