@@ -21,6 +21,8 @@
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/Witness.h"
+#include "tools/standin-table/Protocol.h"
 
 namespace vesk::test {
 namespace {
@@ -151,6 +153,26 @@ TEST(ClickGuard, ACoverOverTheSecondSpotTakesNoPressAndIsNamed) {
                   {2500, firstClickPoint, tickSlack},
                   {3000, secondClickPoint, tickSlack}});
     EXPECT_EQ(cover->Presses(), 0u);
+}
+
+// Without a table the clicks go to the plain screen points, and only a window of the game's frame class may
+// take them: a window of another kind showing the trigger gets no press and no release.
+TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
+    Witness witness({300, 350, 640, 660}, standin::armedColor);
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 1300);
+    EXPECT_TRUE(witness.Events().empty()) << DescribeEvents(witness.Events(), start);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, secondClickPoint.x);
+    EXPECT_EQ(cursor.y, secondClickPoint.y);
+    ASSERT_TRUE(WaitUntil([&] { return tray.LastNotice().find(Wide("没有点下去")) != std::wstring::npos; }, 2000))
+        << tray.LastNotice();
+    EXPECT_NE(tray.LastNotice().find(L"“witness”"), std::wstring::npos) << tray.LastNotice();
+    EXPECT_NE(tray.Tooltip().find(Wide("跳过点击 2 次")), std::wstring::npos) << tray.Tooltip();
 }
 
 // ---- the guards' own look, against real windows ----
