@@ -84,7 +84,9 @@ public:
         const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
         // No press and no release where the game would not get them; the time line goes on unchanged.
         const PressCheck check = CheckPress(GetCursorPoint());
-        if (check.verdict == PressVerdict::Blocked) Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
+        if (check.verdict == PressVerdict::Blocked) {
+            Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
+        }
         if (check.verdict != PressVerdict::Press) return;
         ClickAt({}, {}, 1);
         if (++clicks_ == 2) Tell([](PlayObserver& o) { o.RoundClicked(); });
