@@ -13,13 +13,14 @@ namespace {
 
 std::atomic<HWND> reportTo{nullptr};
 
-void Post(PlayReport report, LPARAM detail) {
-    if (HWND window = reportTo.load()) PostMessageW(window, playReportMessage, report, detail);
+bool Post(PlayReport report, LPARAM detail) {
+    HWND window = reportTo.load();
+    return window && PostMessageW(window, playReportMessage, report, detail);
 }
 
 class Reporter final : public automation::PlayObserver {
 public:
-    void Pinned(HWND view) override { Post(reportPinned, view ? 1 : 0); }
+    void Pinned(HWND view) override { Post(reportPinned, reinterpret_cast<LPARAM>(view)); }
     void Started(HWND view) override { Post(reportStarted, reinterpret_cast<LPARAM>(view)); }
     void Stopped() override { Post(reportStopped, 0); }
     void Checked(HWND view) override { Post(reportChecked, reinterpret_cast<LPARAM>(view)); }
@@ -27,6 +28,11 @@ public:
         SYSTEMTIME now;
         GetLocalTime(&now);
         Post(reportRoundClicked, now.wHour * 3600 + now.wMinute * 60 + now.wSecond);
+    }
+    void ClickSkipped(automation::Spot spot, const Text& inTheWay) override {
+        // The name travels with the report: the window in the way may be gone by the time the tray reads it.
+        auto* skipped = new SkippedClick{spot, inTheWay};
+        if (!Post(reportClickSkipped, reinterpret_cast<LPARAM>(skipped))) delete skipped;
     }
 };
 

@@ -2,16 +2,24 @@
 #pragma once
 #include <windows.h>
 
+#include "automation/core/PlayStatus.h"
+
 namespace vesk {
 
 // Posted to the tray's window: wParam a PlayReport, lParam its detail.
 constexpr UINT playReportMessage = WM_APP + 1;
 enum PlayReport : WPARAM {
-    reportPinned = 1,   // lParam: 1 when the table was found
+    reportPinned = 1,   // lParam: the table view the pin found (0 for none)
     reportStarted,      // lParam: the table view the start found (0 for none)
     reportStopped,      // lParam: 0
     reportChecked,      // lParam: the table view the check used
-    reportRoundClicked  // lParam: seconds since local midnight
+    reportRoundClicked,  // lParam: seconds since local midnight
+    reportClickSkipped   // lParam: a SkippedClick the tray's window takes over and deletes
+};
+
+struct SkippedClick {
+    automation::Spot spot;
+    Text inTheWay;
 };
 
 // From now on reports go to `trayWindow`; a null one drops them.

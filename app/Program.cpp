@@ -9,6 +9,7 @@
 #include "app/SingleCopy.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
+#include "automation/win/PlayGuards.h"
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "runtime/core/ExitRoutines.h"
@@ -55,11 +56,14 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     std::unique_ptr<Form> form = Form::Load(description, module);
     if (!form) RuntimeError(0, "载入启动窗口失败");
     automation::AttachCheckTimer(form->Timer("时钟1"));
+    automation::SetOwnWindow(form->Window());
     Tray tray(module, form->Window());
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
     automation::StopAllWorkers();
     automation::AttachCheckTimer(nullptr);
+    automation::SetOwnWindow(nullptr);
+    automation::KeepAwake(false);
     return 0;
 }
 

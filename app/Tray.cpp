@@ -7,6 +7,7 @@
 #include "app/TrayIcon.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Play.h"
+#include "automation/win/PlayGuards.h"
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
@@ -105,12 +106,22 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     auto sight = [&] {
         Sight seen = LookAtTable(reinterpret_cast<HWND>(detail), owner_);
         if (seen.coveredByOwnWindow) seen.ownWindowTitle = WindowTitle(owner_);
+        seen.screenLocked = ScreenLocked();
         return seen;
+    };
+    auto withRights = [&](std::vector<Notice> notices) {
+        for (Notice& n : status_.RightsLooked(TableRunsHigher(reinterpret_cast<HWND>(detail)))) notices.push_back(n);
+        return notices;
     };
     std::vector<Notice> notices;
     switch (report) {
-        case reportPinned: notices = status_.PinPressed(detail != 0); break;
-        case reportStarted: notices = status_.StartPressed(sight()); break;
+        case reportPinned: notices = withRights(status_.PinPressed(detail != 0)); break;
+        case reportStarted: notices = withRights(status_.StartPressed(sight())); break;
+        case reportClickSkipped: {
+            const std::unique_ptr<SkippedClick> skipped(reinterpret_cast<SkippedClick*>(detail));
+            notices = status_.ClickSkipped(skipped->spot, skipped->inTheWay);
+            break;
+        }
         case reportStopped: notices = status_.StopPressed(); break;
         case reportChecked: notices = status_.Checked(sight()); break;
         case reportRoundClicked: {

@@ -6,14 +6,24 @@
 
 #include <cstdio>
 
+#include "runtime/core/Gbk.h"
+
 namespace vesk::automation {
 
 namespace {
 
 const std::vector<NoticeCause> tableCauses = {NoticeCause::TableNotFound, NoticeCause::TableGone};
-const std::vector<NoticeCause> allCauses = {NoticeCause::TableNotFound, NoticeCause::TableGone,
-                                            NoticeCause::SpotsOffScreen, NoticeCause::ProbeOutsideView,
-                                            NoticeCause::Covered};
+// What a check's look decides; rights and skipped clicks have events of their own.
+const std::vector<NoticeCause> lookCauses = {NoticeCause::ScreenLocked,   NoticeCause::TableNotFound,
+                                             NoticeCause::TableGone,      NoticeCause::SpotsOffScreen,
+                                             NoticeCause::ProbeOutsideView, NoticeCause::Covered};
+// Most pressing first: the tooltip names the first that holds.
+const std::vector<NoticeCause> allCauses = {NoticeCause::ScreenLocked,     NoticeCause::HigherRights,
+                                            NoticeCause::TableNotFound,    NoticeCause::TableGone,
+                                            NoticeCause::SpotsOffScreen,   NoticeCause::ProbeOutsideView,
+                                            NoticeCause::Covered,          NoticeCause::ClickSkipped};
+// A window's title can be as long as it likes; the notice keeps room for its own words.
+constexpr std::size_t maxNameBytes = 60;
 
 const char* SpotName(Spot spot) {
     switch (spot) {
@@ -56,10 +66,35 @@ Notice Covered(const Sight& sight) {
     if (sight.coveredByOwnWindow) {
         return {NoticeCause::Covered, "主窗口挡住了游戏桌",
                 "主窗口“" + sight.ownWindowTitle + "”挡住了游戏桌的" + SpotName(sight.covered) +
-                    "。\n请把主窗口拖到游戏桌右边，不要让它挡住游戏桌。"};
+                    "。\n挂机时工具会在检查前自动把主窗口移开，挡不开时把它最小化，无需手动拖动。"};
     }
     return {NoticeCause::Covered, "另一个窗口挡住了游戏桌",
             Text("另一个窗口挡住了游戏桌的") + SpotName(sight.covered) + "。\n请移开这个窗口，让游戏桌完整地露出来。"};
+}
+
+Notice Locked() {
+    return {NoticeCause::ScreenLocked, "屏幕已锁定，暂停点击",
+            "屏幕已锁定，或正显示安全桌面（如管理员权限确认窗口），工具不会点击。\n解锁屏幕或关闭确认窗口后，"
+            "下一次检查会照常进行。"};
+}
+
+Notice Higher() {
+    return {NoticeCause::HigherRights, "游戏以更高的权限运行",
+            "游戏以管理员身份运行，本工具没有：Windows 会丢弃本工具的点击。\n请关闭本工具，右键点击它，选择"
+            "“以管理员身份运行”，再点击窗口固定和开始挂机。"};
+}
+
+Text ShortName(const Text& name) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(name.data());
+    const std::size_t cut = GbkCutPoint({bytes, name.size()}, maxNameBytes);
+    return cut < name.size() ? name.substr(0, cut) + "…" : name;
+}
+
+Notice Skipped(Spot spot, const Text& inTheWay) {
+    const Text name = ShortName(inTheWay);
+    return {NoticeCause::ClickSkipped, "已跳过点击：另一个窗口挡住了游戏桌",
+            "窗口“" + name + "”挡住了游戏桌的" + SpotName(spot) +
+                "，为免点到它，这次点击没有点下去。\n请关闭或移开这个窗口；移开后，下一次检查会照常点击。"};
 }
 
 Text Clock(TimeOfDay at) {
@@ -95,12 +130,26 @@ std::vector<Notice> PlayStatus::Checked(const Sight& sight) { return Look(sight)
 std::vector<Notice> PlayStatus::RoundClicked(TimeOfDay at) {
     ++rounds_;
     lastRound_ = at;
-    return {};
+    // Both presses reached the table: whatever was in the way has gone.
+    return Update({}, {NoticeCause::ClickSkipped});
+}
+
+std::vector<Notice> PlayStatus::ClickSkipped(Spot spot, const Text& inTheWay) {
+    ++skipped_;
+    return Update({Skipped(spot, inTheWay)}, {NoticeCause::ClickSkipped});
+}
+
+std::vector<Notice> PlayStatus::RightsLooked(bool tableHigher) {
+    if (tableHigher) return Update({Higher()}, {NoticeCause::HigherRights});
+    return Update({}, {NoticeCause::HigherRights});
 }
 
 std::vector<Notice> PlayStatus::Look(const Sight& sight) {
     std::vector<Notice> now;
-    if (sight.table == TableState::Missing) {
+    if (sight.screenLocked) {
+        // Nothing on a locked screen is the user's to mend; the rest is looked at again once it is unlocked.
+        now.push_back(Locked());
+    } else if (sight.table == TableState::Missing) {
         // A table that was there and went is another matter than one never found.
         now.push_back(tableSeen_ ? Closed() : NotFound(tableTitle_));
     } else {
@@ -113,7 +162,7 @@ std::vector<Notice> PlayStatus::Look(const Sight& sight) {
             if (sight.covered != Spot::None) now.push_back(Covered(sight));
         }
     }
-    return Update(now, allCauses);
+    return Update(now, lookCauses);
 }
 
 std::vector<Notice> PlayStatus::Update(const std::vector<Notice>& now, const std::vector<NoticeCause>& scope) {
@@ -136,6 +185,7 @@ Text PlayStatus::Tooltip() const {
     Text tip = "Vesk棋牌挂机辅助：";
     Text rounds = "已点击 " + std::to_string(rounds_) + " 局";
     if (lastRound_) rounds += "，最近一局 " + Clock(*lastRound_);
+    if (skipped_) rounds += "，跳过点击 " + std::to_string(skipped_) + " 次";
     switch (phase_) {
         case Phase::NotStarted: tip += "未开始挂机"; break;
         case Phase::Playing: tip += "挂机中，" + rounds; break;

@@ -22,13 +22,23 @@ struct Sight {
     Spot covered = Spot::None;  // the first point where another window lies over the view
     bool coveredByOwnWindow = false;
     Text ownWindowTitle;  // GBK; named in the notice when our own main window is the one in the way
+    bool screenLocked = false;  // the input desktop is not the user's: locked, or a secure desktop shown
 };
 
 struct TimeOfDay {
     int hour = 0, minute = 0, second = 0;
 };
 
-enum class NoticeCause { TableNotFound, ProbeOutsideView, Covered, SpotsOffScreen, TableGone };
+enum class NoticeCause {
+    TableNotFound,
+    ProbeOutsideView,
+    Covered,
+    SpotsOffScreen,
+    TableGone,
+    ScreenLocked,
+    HigherRights,
+    ClickSkipped
+};
 
 struct Notice {
     NoticeCause cause;
@@ -47,6 +57,10 @@ public:
     std::vector<Notice> StopPressed();
     std::vector<Notice> Checked(const Sight& sight);
     std::vector<Notice> RoundClicked(TimeOfDay at);
+    // A press not made because another window lay at `spot`; `inTheWay` names it (GBK: title, else class).
+    std::vector<Notice> ClickSkipped(Spot spot, const Text& inTheWay);
+    // Looked at on the pin and the start: whether the table's process runs with higher rights than ours.
+    std::vector<Notice> RightsLooked(bool tableHigher);
 
     // GBK, at most 127 characters: what a notification-area tooltip holds.
     Text Tooltip() const;
@@ -60,6 +74,7 @@ private:
     Phase phase_ = Phase::NotStarted;
     bool tableSeen_ = false;  // the table has been seen since the last start
     std::uint32_t rounds_ = 0;
+    std::uint32_t skipped_ = 0;
     std::optional<TimeOfDay> lastRound_;
     std::map<NoticeCause, Notice> active_;
 };

@@ -11,6 +11,7 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
+#include "automation/win/PlayGuards.h"
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
@@ -99,6 +100,9 @@ public:
 
     // The probe is a point of the table pinned at the screen's corner, hence an offset from (0, 0).
     Color ReadProbe() override {
+        // A locked screen shows no table and takes no click; our own window must not hide the probe.
+        if (ScreenLocked()) return CLR_INVALID;
+        ClearOwnWindow(gameView.load());
         const Point probe = TableOffset(gameView.load(), probePoint);
         return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
     }
@@ -114,6 +118,13 @@ public:
     }
     void ClickAtCursor() override {
         if (!MayAct()) return;
+        const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
+        // No press and no release where the game would not get them; the time line goes on unchanged.
+        const PressCheck check = CheckPress(GetCursorPoint());
+        if (check.verdict == PressVerdict::Blocked) {
+            Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
+        }
+        if (check.verdict != PressVerdict::Press) return;
         ClickAt({}, {}, 1);
         if (++clicks_ == 2) Tell([](PlayObserver& o) { o.RoundClicked(); });
     }
@@ -124,6 +135,7 @@ protected:
 
 private:
     std::shared_ptr<PlayRun> run_;
+    int attempts_ = 0;
     int clicks_ = 0;
 };
 
@@ -277,6 +289,7 @@ void PinGameWindow() {
     if (DeferredWhileHoldingInput(PinGameWindow)) return;
     PinOnMainThread pin;
     RunPinSequence(pin);
+    ClearOwnWindow(gameView.load());
     Tell([](PlayObserver& o) { o.Pinned(gameView.load()); });
     RunDeferred();
     CatchUpMissedTick();
@@ -285,6 +298,9 @@ void PinGameWindow() {
 void StartUnattendedPlay() {
     if (DeferredWhileHoldingInput(StartUnattendedPlay)) return;
     gameView.store(FindGameView());
+    NoteGameProcess(gameView.load());
+    ClearOwnWindow(gameView.load());
+    KeepAwake(true);
     // Told before the worker exists, so that the start comes before the worker's check.
     Tell([](PlayObserver& o) { o.Started(gameView.load()); });
     if (!currentRun) currentRun = std::make_shared<PlayRun>();
@@ -307,6 +323,7 @@ void StopUnattendedPlay() {
     currentRun = nullptr;
     tickMissed = false;
     if (checkTimer) checkTimer->SetPeriod(0);
+    KeepAwake(false);
     Tell([](PlayObserver& o) { o.Stopped(); });
 }
 

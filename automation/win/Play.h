@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+#include "automation/core/PlayStatus.h"
+
 namespace vesk {
 class WindowTimer;
 }
@@ -41,7 +43,9 @@ public:
     virtual void Started(HWND view) = 0;  // before the start's own check
     virtual void Stopped() = 0;
     virtual void Checked(HWND view) = 0;  // right after a check read the probe
-    virtual void RoundClicked() = 0;      // right after a cycle's second click
+    virtual void RoundClicked() = 0;      // right after a cycle's second click, both presses made
+    // A press not made because `inTheWay` (GBK: title, else class) lay over the game at `spot`.
+    virtual void ClickSkipped(Spot /*spot*/, const Text& /*inTheWay*/) {}
 };
 // One observer at a time; nullptr for none. The observer must outlive every worker.
 void SetPlayObserver(PlayObserver* observer);

@@ -14,10 +14,12 @@ const Text tableTitle = "百人牛牛 ［ 1000入场 - 第 1 桌 ］";
 const Text mainTitle = "Vesk棋牌挂机辅助V1.0   永久免费";
 
 struct Event {
-    enum Kind { Pin, Start, Stop, Check, Round } kind;
+    enum Kind { Pin, Start, Stop, Check, Round, Skip, Rights } kind;
     Sight sight{};
-    bool found = true;
+    bool found = true;  // Rights: the table's process runs higher
     TimeOfDay at{};
+    Spot spot = Spot::None;
+    Text inTheWay;
 };
 
 Event PinFound(bool found) { return {Event::Pin, {}, found}; }
@@ -25,6 +27,8 @@ Event Start(Sight sight = {}) { return {Event::Start, sight}; }
 Event Stop() { return {Event::Stop}; }
 Event Check(Sight sight = {}) { return {Event::Check, sight}; }
 Event Round(int h, int m, int s) { return {Event::Round, {}, true, {h, m, s}}; }
+Event Skip(Spot spot, Text inTheWay) { return {Event::Skip, {}, true, {}, spot, std::move(inTheWay)}; }
+Event RightsHigher(bool higher) { return {Event::Rights, {}, higher}; }
 
 Sight Table(TableState state) {
     Sight sight;
@@ -36,6 +40,11 @@ Sight CoveredAt(Spot spot, bool own) {
     sight.covered = spot;
     sight.coveredByOwnWindow = own;
     if (own) sight.ownWindowTitle = mainTitle;
+    return sight;
+}
+Sight Locked() {
+    Sight sight;
+    sight.screenLocked = true;
     return sight;
 }
 Sight ProbeOutside() {
@@ -57,6 +66,8 @@ std::vector<Notice> Feed(PlayStatus& status, const Event& event) {
         case Event::Stop: return status.StopPressed();
         case Event::Check: return status.Checked(event.sight);
         case Event::Round: return status.RoundClicked(event.at);
+        case Event::Skip: return status.ClickSkipped(event.spot, event.inTheWay);
+        case Event::Rights: return status.RightsLooked(event.found);
     }
     return {};
 }
@@ -112,7 +123,7 @@ TEST(PlayStatus, EventSequencesYieldTheirTooltipAndNotices) {
           Check(CoveredAt(Spot::SecondClick, true))},
          {C::Covered},
          playing + "\n主窗口挡住了游戏桌",
-         {"主窗口“" + mainTitle + "”挡住了游戏桌的第二个点击点 (616, 386)", "拖到游戏桌右边"}},
+         {"主窗口“" + mainTitle + "”挡住了游戏桌的第二个点击点 (616, 386)", "自动把主窗口移开"}},
         {"a cover that moves to another spot or another window is a changed cause",
          {Start(CoveredAt(Spot::SecondClick, true)), Check(CoveredAt(Spot::FirstClick, true)),
           Check(CoveredAt(Spot::FirstClick, false)), Check(CoveredAt(Spot::FirstClick, false))},
@@ -150,6 +161,41 @@ TEST(PlayStatus, EventSequencesYieldTheirTooltipAndNotices) {
          {Start(), Check(Table(TableState::Missing)), Start(Table(TableState::Missing))},
          {C::TableGone, C::TableNotFound},
          playing + "\n未找到游戏桌“" + tableTitle + "”"},
+        {"a skipped click names the window in the way, is counted, and told once while the same window stays",
+         {Start(), Skip(Spot::SecondClick, "聊天"), Skip(Spot::SecondClick, "聊天"), Round(8, 0, 0)},
+         {C::ClickSkipped},
+         "Vesk棋牌挂机辅助：挂机中，已点击 1 局，最近一局 08:00:00，跳过点击 2 次",
+         {"窗口“聊天”挡住了游戏桌的第二个点击点 (616, 386)", "没有点下去", "请关闭或移开这个窗口"}},
+        {"a skip stays in the tooltip until a round gets both presses through, then is told again",
+         {Start(), Skip(Spot::FirstClick, "Notepad"), Check(), Round(8, 0, 0), Skip(Spot::FirstClick, "Notepad")},
+         {C::ClickSkipped, C::ClickSkipped},
+         "Vesk棋牌挂机辅助：挂机中，已点击 1 局，最近一局 08:00:00，跳过点击 2 次\n已跳过点击：另一个窗口挡住了游戏桌",
+         {"第一个点击点 (616, 616)"}},
+        {"a long window name is cut, never through a character",
+         {Start(), Skip(Spot::FirstClick, Text(31, 'a') + "窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口窗口")},
+         {C::ClickSkipped},
+         playing + "，跳过点击 1 次\n已跳过点击：另一个窗口挡住了游戏桌",
+         {"窗口“" + Text(31, 'a') + "窗口窗口窗口窗口窗口窗口窗口…”"}},
+        {"the game at higher rights: told on the pin and not again at the start, with what to do",
+         {RightsHigher(true), PinFound(true), Start(), RightsHigher(true)},
+         {C::HigherRights},
+         playing + "\n游戏以更高的权限运行",
+         {"以管理员身份运行", "Windows 会丢弃本工具的点击"}},
+        {"rights equal again clear the cause", {RightsHigher(true), RightsHigher(false), Start()}, {C::HigherRights},
+         playing},
+        {"a check does not clear the rights: only a look at them does",
+         {Start(), RightsHigher(true), Check(), Check()},
+         {C::HigherRights},
+         playing + "\n游戏以更高的权限运行"},
+        {"locked: told once, ahead of everything in the tooltip; the first check after unlocking is as usual",
+         {Start(CoveredAt(Spot::FirstClick, false)), Check(Locked()), Check(Locked()), Check()},
+         {C::Covered, C::ScreenLocked},
+         playing,
+         {"屏幕已锁定", "解锁屏幕"}},
+        {"locked heads the tooltip over higher rights",
+         {Start(), RightsHigher(true), Check(Locked())},
+         {C::HigherRights, C::ScreenLocked},
+         playing + "\n屏幕已锁定，暂停点击"},
         {"a pin that finds the table clears the closed table",
          {Start(), Check(Table(TableState::Missing)), PinFound(true), Check()},
          {C::TableGone},
@@ -185,12 +231,16 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
     for (Notice& notice : status.Checked(Table(TableState::Hidden))) notices.push_back(notice);
     for (Notice& notice : status.Checked(Table(TableState::Missing))) notices.push_back(notice);
     for (Notice& notice : status.StartPressed(Table(TableState::Missing))) notices.push_back(notice);
-    ASSERT_EQ(notices.size(), 6u);
+    for (Notice& notice : status.ClickSkipped(Spot::SecondClick, Text(300, 'W'))) notices.push_back(notice);
+    for (Notice& notice : status.RightsLooked(true)) notices.push_back(notice);
+    for (Notice& notice : status.Checked(Locked())) notices.push_back(notice);
+    ASSERT_EQ(notices.size(), 9u);
     for (const Notice& notice : notices) {
         EXPECT_LE(GbkCharacters(notice.title), 63u) << notice.title;
         EXPECT_LE(GbkCharacters(notice.text), 255u) << notice.text;
     }
     for (int i = 0; i < 3; ++i) status.RoundClicked({23, 59, 59});
+    for (int i = 0; i < 3; ++i) status.ClickSkipped(Spot::FirstClick, "x");
     status.StopPressed();
     EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
 }

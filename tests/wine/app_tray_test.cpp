@@ -460,25 +460,23 @@ TEST(TrayEndToEnd, StopSaysPlayHasEnded) {
     EXPECT_TRUE(tray.WaitForTooltip(Wide("Vesk棋牌挂机辅助：已结束挂机，已点击 0 局"), 2000)) << tray.Tooltip();
 }
 
-TEST(TrayEndToEnd, MainWindowOverAClickSpotIsToldOnceWithItsTitle) {
+// Where it opens on a 1024 x 768 screen it lies over the first spot (616, 616); the start moves it off
+// before any check, so there is nothing to tell.
+TEST(TrayEndToEnd, MainWindowOverAClickSpotIsMovedOffAtTheStartAndNotTold) {
     StandinTable table({.at = {0, 0}});
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     ToolTray tray(tool);
-    // Where it opens on a 1024 x 768 screen: over the first spot (616, 616), clear of the probe.
     SetWindowPos(tool.Window(), nullptr, 322, 147, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const std::uint64_t start = tool.PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 2000)) << tray.LastNotice();
-    const std::wstring notice = tray.LastNotice();
-    EXPECT_NE(notice.find(Wide("主窗口挡住了游戏桌")), std::wstring::npos) << notice;
-    EXPECT_NE(notice.find(Wide("主窗口“Vesk棋牌挂机辅助V1.0   永久免费”挡住了游戏桌的第一个点击点 (616, 616)")),
-              std::wstring::npos)
-        << notice;
-    EXPECT_NE(tray.Tooltip().find(Wide("\n主窗口挡住了游戏桌")), std::wstring::npos) << tray.Tooltip();
-    // Two more checks with the window still there: no second notice.
+    // Two more checks.
     PumpUntil(start + 4600);
-    EXPECT_EQ(tray.Notices(), 1) << tray.LastNotice();
+    RECT now{};
+    GetWindowRect(tool.Window(), &now);
+    EXPECT_FALSE(PtInRect(&now, {616, 616})) << now.left << ", " << now.top;
+    EXPECT_EQ(tray.Notices(), 0) << tray.LastNotice();
+    EXPECT_EQ(tray.Tooltip().find(Wide("主窗口挡住了游戏桌")), std::wstring::npos) << tray.Tooltip();
     EXPECT_EQ(ClicksSince(table, start).size(), 0u) << "the table was not armed";
 }
 

@@ -51,9 +51,9 @@ bool TriggerShows(const StandinTable& table) {
 
 // The worker read the trigger and looked the view up when start was pressed; the table then goes away before
 // the second click. The view handle is stale from then on, and a move relative to a window that is gone
-// starts from (0, 0): the click lands on the plain screen point, exactly as with no table at all. That is
-// where the pinned table's spot was, and the tool goes on running and clicks nothing more, because the
-// probe point no longer shows the trigger.
+// starts from (0, 0): the cursor goes to the plain screen point where the pinned table's spot was. The window
+// now there is not the game's, so no press is made on it; the tool goes on running and clicks nothing more,
+// because the probe point no longer shows the trigger.
 TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
     // Under the table's click spots: once the table is gone, whatever clicks land there are recorded.
     Witness witness({600, 370, 640, 630}, RGB(0xFF, 0xFF, 0xFF));
@@ -76,16 +76,17 @@ TEST(Faults, TableClosedBetweenTheLookupAndTheClicks) {
 
     // Past the second click and the first tick, whose cycle finds no trigger.
     PumpUntil(start + 2800);
-    const std::vector<POINT> presses = LeftPresses(witness);
-    ASSERT_EQ(presses.size(), 1u) << "the second click lands where the table's spot was, once";
-    EXPECT_EQ(presses[0].x, secondClickPoint.x);
-    EXPECT_EQ(presses[0].y, secondClickPoint.y);
+    EXPECT_EQ(LeftPresses(witness).size(), 0u) << "a window that is not the game's took a press";
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, secondClickPoint.x) << "the cursor still goes where the table's spot was";
+    EXPECT_EQ(cursor.y, secondClickPoint.y);
     EXPECT_FALSE(LeftButtonDown());
     EXPECT_TRUE(tool.Answers(2000)) << "the tool hangs";
     EXPECT_FALSE(tool.Wait(0).has_value()) << "the tool ended";
     tool.Close();
     EXPECT_EQ(tool.Wait(5000), 0u);
-    EXPECT_EQ(LeftPresses(witness).size(), 1u);
+    EXPECT_EQ(LeftPresses(witness).size(), 0u);
 }
 
 // Parking acts on another program's window here: the table process ends while its frame stands off the

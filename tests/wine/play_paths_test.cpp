@@ -262,10 +262,11 @@ HWND LabelWithText(HWND form, const std::wstring& prefix) {
 }
 
 // With no table open, the start reads the probe on the plain screen and clicks only when the trigger shows
-// there, and then at the plain screen points. A witness under the probe and both points shows grey first, then
-// the trigger. Before the start, the same run reads the labels back from the screen.
+// there, and then at the plain screen points. A witness of the game's frame class (the one window the tool
+// clicks without a table) under the probe and both points shows grey first, then the trigger. Before the
+// start, the same run reads the labels back from the screen.
 TEST(PlayPaths, LabelsAsDrawnThenStartWithoutATableClicksTheScreenOnlyOnTheTrigger) {
-    Witness witness({300, 350, 640, 660}, RGB(0x80, 0x80, 0x80));
+    Witness witness({300, 350, 640, 660}, RGB(0x80, 0x80, 0x80), true);
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     PumpFor(300);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/Timeline.h"
+#include "tests/wine/support/CoverProcess.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/WineTest.h"
@@ -60,6 +62,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 
 struct Counts {
     int arms = 0, disarms = 0, moves = 0, minimises = 0, restores = 0, closes = 0, opens = 0, starts = 0, stops = 0;
+    int covers = 0;
 };
 
 class Soak {
@@ -96,6 +99,7 @@ public:
         }
 
         // Quiet again: no trigger, no worker, any main-thread cycle through its rest.
+        Uncover();
         if (!table_) Open(home, false);
         Disarm();
         Stop();
@@ -109,9 +113,11 @@ public:
         const bool buttonUp = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0;
 
         const Audit audit = AuditClicks(events_);
-        std::printf("actions: %d arm, %d disarm, %d move, %d minimise, %d restore, %d close, %d reopen, %d start, %d stop\n",
+        std::printf("actions: %d arm, %d disarm, %d move, %d minimise, %d restore, %d close, %d reopen, %d start, %d stop, "
+                    "%d cover\n",
                     counts_.arms, counts_.disarms, counts_.moves, counts_.minimises, counts_.restores, counts_.closes,
-                    counts_.opens, counts_.starts, counts_.stops);
+                    counts_.opens, counts_.starts, counts_.stops, counts_.covers);
+        std::printf("presses to other windows: %zu\n", coverPresses_);
         std::printf("trigger at the probe point for %llu s in all\n",
                     static_cast<unsigned long long>(audit.shownMs / 1000));
         std::printf("clicks checked: %zu presses; %zu on the click points after the trigger, %zu displaced by a "
@@ -127,6 +133,7 @@ public:
 
         std::string failure;
         if (!audit.strays.empty()) failure += " stray clicks;";
+        if (coverPresses_ != 0) failure += " presses reached a window over the table;";
         if (audit.onPoints == 0) failure += " no click was checked;";
         if (lateAnswers_ > 0) failure += " the main window did not answer in time " + std::to_string(lateAnswers_) + " time(s);";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the tool's figures could not be read;";
@@ -227,7 +234,25 @@ private:
         events_.push_back(record);
     }
 
+    // A window of another program over one of the three points, for a while, as a chat window would open.
+    void Cover() {
+        const automation::Point spots[] = {automation::probePoint, automation::firstClickPoint,
+                                           automation::secondClickPoint};
+        const automation::Point at = spots[Between(0, 2)];
+        const int half = Between(10, 60);
+        cover_ = std::make_unique<test::CoverProcess>(RECT{at.x - half, at.y - half, at.x + half, at.y + half});
+        coverUntil_ = GetTickCount64() + static_cast<ULONGLONG>(Between(1000, 15000));
+        ++counts_.covers;
+    }
+    void Uncover() {
+        if (!cover_) return;
+        cover_->Close();
+        coverPresses_ += cover_->Presses();
+        cover_.reset();
+    }
+
     void Step() {
+        if (cover_ && GetTickCount64() >= coverUntil_) Uncover();
         if (!table_) {
             if (Chance(0.5)) {
                 if (Open(Chance(0.7) ? home : Away(), Chance(0.5))) ++counts_.opens;
@@ -263,6 +288,8 @@ private:
             Start();
         } else if (roll < 0.82) {
             Stop();
+        } else if (roll < 0.90) {
+            if (!cover_) Cover();
         }
     }
 
@@ -274,6 +301,9 @@ private:
     bool armed_ = false;
     bool minimised_ = false;
     std::vector<test::TableRecord> events_;
+    std::unique_ptr<test::CoverProcess> cover_;
+    ULONGLONG coverUntil_ = 0;
+    std::size_t coverPresses_ = 0;
     Counts counts_;
     int samples_ = 0, lateAnswers_ = 0;
     double worstAnswerMs_ = 0;

@@ -1,5 +1,6 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT]
+//   standin-table.exe --cover X Y WIDTH HEIGHT [--log FILE]
 //   standin-table.exe --arm | --disarm | --quit
 //   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
@@ -8,7 +9,8 @@
 // table as Windows shows the game on a monitor of that display scale (100 to 500), and paints it at its own
 // size for PrintWindow, as Windows has a stretched window do. --tray-tip and
 // --tray-notice print, in UTF-8, the tool's tooltip and its last notice ("<count>\n<title>\n<text>"), which the
-// tool keeps in its hidden tray window for other programs to read.
+// tool keeps in its hidden tray window for other programs to read. --cover shows, instead of a table, a topmost
+// window of this other process over that screen rectangle, logging the presses it gets, until it is closed.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "tools/standin-table/CoverWindow.h"
 #include "tools/standin-table/DesktopWindow.h"
 #include "tools/standin-table/EventLog.h"
 #include "tools/standin-table/Protocol.h"
@@ -36,6 +39,7 @@ struct Options {
     std::wstring locate;
     bool closeTool = false;
     int trayText = 0;  // 1 the tooltip, 2 the last notice
+    std::optional<RECT> cover;
 };
 
 std::optional<int> ParseInt(const wchar_t* text) {
@@ -64,6 +68,13 @@ std::optional<Options> ParseArguments() {
             const auto percent = ParseInt(arguments[++i]);
             valid = percent && *percent >= 100 && *percent <= 500;
             if (valid) options.scalePercent = *percent;
+        } else if (argument == L"--cover" && i + 4 < count) {
+            const auto x = ParseInt(arguments[++i]);
+            const auto y = ParseInt(arguments[++i]);
+            const auto w = ParseInt(arguments[++i]);
+            const auto h = ParseInt(arguments[++i]);
+            valid = x && y && w && h && *w > 0 && *h > 0;
+            if (valid) options.cover = RECT{*x, *y, *x + *w, *y + *h};
         } else if (argument == L"--desktop") {
             options.desktop = true;
         } else if (argument == L"--armed") {
@@ -166,6 +177,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     if (options->trayText) return PrintTrayText(options->trayText);
 
     EventLog log(options->logPath);
+    if (options->cover) return RunCover(module, *options->cover, log);
     // Created before the table, and kept at the bottom, so that it never covers the table.
     if (options->desktop && !CreateDesktopWindow(module)) return 3;
     std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, options->scalePercent, log);

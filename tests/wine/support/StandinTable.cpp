@@ -8,16 +8,12 @@
 
 namespace vesk::test {
 
-namespace {
-
 std::wstring NewLogPath() {
     wchar_t folder[MAX_PATH + 1] = {};
     wchar_t path[MAX_PATH + 1] = {};
     if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, L"stt", 0, path)) return L"";
     return path;
 }
-
-}  // namespace
 
 StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()), scalePercent_(options.scalePercent) {
     std::wstring arguments = L"--log \"" + logPath_ + L"\" --at " + std::to_wstring(options.at.x) + L" " +
@@ -68,9 +64,9 @@ bool StandinTable::Quit(DWORD ms) {
     return code && *code == 0;
 }
 
-std::vector<TableRecord> StandinTable::Records() const {
+std::vector<TableRecord> ReadRecords(const std::wstring& logPath) {
     std::vector<TableRecord> records;
-    std::istringstream lines(ReadWholeFile(logPath_));
+    std::istringstream lines(ReadWholeFile(logPath));
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -82,6 +78,8 @@ std::vector<TableRecord> StandinTable::Records() const {
     }
     return records;
 }
+
+std::vector<TableRecord> StandinTable::Records() const { return ReadRecords(logPath_); }
 
 RECT StandinTable::FrameRect() const {
     RECT rect{};

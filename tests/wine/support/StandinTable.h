@@ -68,6 +68,10 @@ private:
 // Already at the corner, so that the probe point lies on the trigger square without a pin.
 inline StandinTable::Options Pinned(bool armed) { return {.at = {0, 0}, .desktop = false, .armed = armed}; }
 
+// A fresh temporary file for a log, and the records of such a log, which the table or a cover writes.
+std::wstring NewLogPath();
+std::vector<TableRecord> ReadRecords(const std::wstring& logPath);
+
 // Left clicks among the records: each press of the left button, with whether a release at the same view
 // point followed it before the next press.
 struct TableClick {

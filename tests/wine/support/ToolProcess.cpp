@@ -4,13 +4,13 @@
 
 namespace vesk::test {
 
-ToolProcess::ToolProcess() : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
+ToolProcess::ToolProcess(bool intoCorner) : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
     if (!process_.Started()) return;
     window_ = WaitForWindow([&]() -> HWND {
         HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");
         return window && IsWindowVisible(window) ? window : nullptr;
     });
-    if (!window_) return;
+    if (!window_ || !intoCorner) return;
     RECT rect;
     GetWindowRect(window_, &rect);
     SetWindowPos(window_, nullptr, GetSystemMetrics(SM_CXSCREEN) - (rect.right - rect.left),

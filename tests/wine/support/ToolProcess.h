@@ -11,10 +11,10 @@ namespace vesk::test {
 
 // Starts the program from the test's own folder and, once its window shows, moves the window into the
 // screen's bottom-right corner: clear of the pinned table's click spots, the probe point and the pin drag
-// on any screen at least 1024 pixels wide.
+// on any screen at least 1024 pixels wide. `intoCorner` false leaves it where it opens, centred.
 class ToolProcess {
 public:
-    ToolProcess();
+    explicit ToolProcess(bool intoCorner = true);
     bool Ready() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
     HANDLE Process() const { return process_.Handle(); }

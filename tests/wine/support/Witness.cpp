@@ -23,17 +23,20 @@ const char* ButtonOf(UINT message) {
 
 }  // namespace
 
-Witness::Witness(RECT screenRect, COLORREF color) {
-    static const ATOM atom = [] {
+Witness::Witness(RECT screenRect, COLORREF color, bool asGameFrame) {
+    auto registered = [](const wchar_t* name) {
         WNDCLASSW wc{};
         wc.lpfnWndProc = Proc;
         wc.hInstance = GetModuleHandleW(nullptr);
         wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = witnessClass;
+        wc.lpszClassName = name;
         return RegisterClassW(&wc);
-    }();
-    if (!atom) return;
-    window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, witnessClass, L"witness", WS_POPUP, screenRect.left,
+    };
+    static const ATOM plain = registered(witnessClass);
+    static const ATOM gameFrame = registered(L"VeskGameFrameClass");
+    if (!(asGameFrame ? gameFrame : plain)) return;
+    window_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, asGameFrame ? L"VeskGameFrameClass" : witnessClass,
+                              L"witness", WS_POPUP, screenRect.left,
                               screenRect.top, screenRect.right - screenRect.left, screenRect.bottom - screenRect.top,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window_) return;

@@ -19,7 +19,9 @@ struct WitnessEvent {
 class Witness {
 public:
     // Shows the window over `screenRect`, above every window that is not always on top, filled with `color`.
-    Witness(RECT screenRect, COLORREF color);
+    // `asGameFrame`: of the game's frame class "VeskGameFrameClass" (with another title), which the tool
+    // clicks when it has found no table.
+    Witness(RECT screenRect, COLORREF color, bool asGameFrame = false);
     ~Witness();
     Witness(const Witness&) = delete;
     Witness& operator=(const Witness&) = delete;

@@ -1,0 +1,54 @@
+// The guards around play: our window kept off the table's points, each press made only on the game, the
+// game's rights and the locked screen told apart, the system kept awake while the tool plays.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "runtime/core/Bytes.h"
+
+namespace vesk::automation {
+
+// Our main window, which the guards move off the table and tell apart from the game's windows.
+void SetOwnWindow(HWND window);
+
+// Moves our main window off the probe and both click spots of `view` (the plain screen points without a
+// table): beside the table, else into a corner of its monitor's work area, else minimised. Any thread: from
+// another than the window's own the move is posted, so that it cannot wait on a busy main thread.
+void ClearOwnWindow(HWND view);
+
+// The game's process, taken from the table found at the start (none: any "VeskGameFrameClass" window is the
+// game's).
+void NoteGameProcess(HWND view);
+
+enum class PressVerdict : std::uint8_t { Press, Locked, Blocked };
+struct PressCheck {
+    PressVerdict verdict = PressVerdict::Press;
+    Text inTheWay;  // Blocked: the top-level window under the point, by title or else by class (GBK)
+};
+// Whether a press at the screen point `at` would reach the game, looked at right before it.
+PressCheck CheckPress(POINT at);
+
+// The input desktop is not the user's: the screen is locked or a secure desktop (an elevation prompt) shows.
+bool ScreenLocked();
+// The table's process runs at a higher integrity level than ours, or will not say. False without a table.
+bool TableRunsHigher(HWND view);
+
+// Keeps the system and the display on from the start to the stop or the exit. Main thread only: the state
+// belongs to the thread that asks for it.
+void KeepAwake(bool on);
+
+// Test seam: the Windows calls behind the guards. A null member stands for the Windows call itself.
+enum class ProcessRights : std::uint8_t { NotHigher, Higher, Denied };
+struct GuardCalls {
+    bool (*inputDesktopIsUsers)() = nullptr;
+    ProcessRights (*processRights)(DWORD processId) = nullptr;
+    EXECUTION_STATE(WINAPI* setExecutionState)(EXECUTION_STATE) = nullptr;
+};
+// Returns the calls in use before.
+GuardCalls SetGuardCalls(const GuardCalls& calls);
+// The Windows calls themselves, for tests that look at the real desktop and processes.
+bool WindowsInputDesktopIsUsers();
+ProcessRights WindowsProcessRights(DWORD processId);
+
+}  // namespace vesk::automation

@@ -1,0 +1,309 @@
+// Every press lands on the game or is not made: the main window moved off the table's points, a window of
+// another program over a spot, and the rights, locked-screen and keep-awake calls behind their seams.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainForm.h"
+#include "app/Program.h"
+#include "app/Tray.h"
+#include "automation/core/MainWindowPlace.h"
+#include "automation/core/Timeline.h"
+#include "automation/win/PlayGuards.h"
+#include "runtime/win/TextConvert.h"
+#include "tests/wine/support/CoverProcess.h"
+#include "tests/wine/support/ExpectClicks.h"
+#include "tests/wine/support/StandinTable.h"
+#include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/Witness.h"
+#include "tools/standin-table/Protocol.h"
+
+namespace vesk::test {
+namespace {
+
+using automation::firstClickPoint;
+using automation::probePoint;
+using automation::secondClickPoint;
+
+std::wstring Wide(const char* gbk) { return WideFromGbk(gbk); }
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
+// The points of a table pinned at the corner at 100 %.
+bool CoversAPoint(const RECT& r) {
+    for (const automation::Point p : {probePoint, firstClickPoint, secondClickPoint}) {
+        if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;
+    }
+    return false;
+}
+
+RECT WindowRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+// Run at 1024 x 768 and, through its own test entry, at 1366 x 768: the main window opens centred over the
+// first spot on both; the start moves it beside the table where there is room, else into the top-right corner.
+TEST(MainWindowClearing, StartMovesTheCentredWindowOffThePointsAndBothPressesReachTheTable) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool(false);
+    ASSERT_TRUE(tool.Ready());
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const RECT opened = WindowRect(tool.Window());
+    const int width = opened.right - opened.left;
+    ASSERT_EQ(opened.left, (screenWidth - width) / 2);
+    ASSERT_TRUE(CoversAPoint(opened)) << "the screen is large enough that the window opens clear";
+    // Done with its first paint, as a window that a user clicks is.
+    ASSERT_TRUE(tool.Answers(2000));
+    PumpFor(300);
+
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 1400);
+    const RECT now = WindowRect(tool.Window());
+    EXPECT_FALSE(CoversAPoint(now)) << now.left << ", " << now.top;
+    EXPECT_FALSE(IsIconic(tool.Window())) << "there was room on this screen";
+    EXPECT_GE(now.left, 0);
+    EXPECT_GE(now.top, 0);
+    EXPECT_LE(now.right, screenWidth);
+    EXPECT_LE(now.bottom, screenHeight);
+    const RECT frame = table.FrameRect();
+    if (screenWidth - frame.right >= width) {
+        EXPECT_EQ(now.left, frame.right);
+        EXPECT_EQ(now.top, opened.top);
+    } else {
+        EXPECT_EQ(now.left, screenWidth - width);
+        EXPECT_EQ(now.top, 0);
+    }
+    ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}, {1000, secondClickPoint, workerSlack}});
+}
+
+// The same on the pin: the window is clear before the start is pressed.
+TEST(MainWindowClearing, PinMovesTheWindowOffThePinnedTablesPoints) {
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool(false);
+    ASSERT_TRUE(tool.Ready());
+    ASSERT_TRUE(CoversAPoint(WindowRect(tool.Window())));
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 3000);
+    ASSERT_EQ(table.FrameRect().left, 0) << "the drag did not pin the table";
+    EXPECT_FALSE(CoversAPoint(WindowRect(tool.Window())));
+}
+
+class ToolTray {
+public:
+    explicit ToolTray(const ToolProcess& tool) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(tool.Window(), &id);
+        window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
+    }
+    std::wstring Tooltip() const { return TextOf(window_); }
+    std::wstring LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
+
+private:
+    HWND window_ = nullptr;
+};
+
+// A topmost window of another program over the second spot only: the first press reaches the table, the
+// second is not made (no press, no release, the cursor still goes there), a notice names the window; once it
+// has gone, the next check that clicks presses both spots.
+TEST(ClickGuard, ACoverOverTheSecondSpotTakesNoPressAndIsNamed) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    auto cover = std::make_unique<CoverProcess>(RECT{secondClickPoint.x - 30, secondClickPoint.y - 30,
+                                                     secondClickPoint.x + 30, secondClickPoint.y + 30});
+    ASSERT_TRUE(cover->Ready());
+    ASSERT_NE(WindowFromPoint({secondClickPoint.x, secondClickPoint.y}), table.View());
+
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 1200);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, secondClickPoint.x) << "the cursor's move stays on the time line";
+    EXPECT_EQ(cursor.y, secondClickPoint.y);
+    EXPECT_FALSE(LeftButtonDown());
+    EXPECT_EQ(cover->Presses(), 0u);
+    EXPECT_TRUE(cover->Records().size() == 1) << "the cover got something besides its opening";
+    ASSERT_TRUE(WaitUntil([&] { return tray.LastNotice().find(Wide("没有点下去")) != std::wstring::npos; }, 2000))
+        << tray.LastNotice();
+    EXPECT_NE(tray.LastNotice().find(Wide("窗口“聊天窗口”挡住了游戏桌的第二个点击点 (616, 386)")), std::wstring::npos)
+        << tray.LastNotice();
+    EXPECT_NE(tray.Tooltip().find(Wide("跳过点击 1 次")), std::wstring::npos) << tray.Tooltip();
+
+    ASSERT_TRUE(cover->Close());
+    // The tick at 2 s clicks both spots on the main thread.
+    PumpUntil(start + 3400);
+    ExpectClicks(table, start,
+                 {{500, firstClickPoint, workerSlack},
+                  {2500, firstClickPoint, tickSlack},
+                  {3000, secondClickPoint, tickSlack}});
+    EXPECT_EQ(cover->Presses(), 0u);
+}
+
+// Without a table the clicks go to the plain screen points, and only a window of the game's frame class may
+// take them: a window of another kind showing the trigger gets no press and no release.
+TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
+    Witness witness({300, 350, 640, 660}, standin::armedColor);
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 1300);
+    EXPECT_TRUE(witness.Events().empty()) << DescribeEvents(witness.Events(), start);
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, secondClickPoint.x);
+    EXPECT_EQ(cursor.y, secondClickPoint.y);
+    ASSERT_TRUE(WaitUntil([&] { return tray.LastNotice().find(Wide("没有点下去")) != std::wstring::npos; }, 2000))
+        << tray.LastNotice();
+    EXPECT_NE(tray.LastNotice().find(L"“witness”"), std::wstring::npos) << tray.LastNotice();
+    EXPECT_NE(tray.Tooltip().find(Wide("跳过点击 2 次")), std::wstring::npos) << tray.Tooltip();
+}
+
+// ---- the guards' own look, against real windows ----
+
+// Wine answers for its one desktop and one user as Windows does for an unlocked screen and equal rights.
+TEST(ClickGuard, WindowsCallsSayUnlockedAndEqualRightsHere) {
+    StandinTable table(Pinned(false));
+    ASSERT_TRUE(table.Ready());
+    EXPECT_TRUE(automation::WindowsInputDesktopIsUsers());
+    EXPECT_EQ(automation::WindowsProcessRights(table.ProcessId()), automation::ProcessRights::NotHigher);
+    EXPECT_EQ(automation::WindowsProcessRights(GetCurrentProcessId()), automation::ProcessRights::NotHigher);
+    EXPECT_EQ(automation::WindowsProcessRights(0xFFFFFFF0u), automation::ProcessRights::Denied) << "no such process";
+}
+
+TEST(ClickGuard, PressesOnlyOnTheGamesProcessOrWithoutATableOnItsFrameClass) {
+    StandinTable table(Pinned(false));
+    ASSERT_TRUE(table.Ready());
+    CoverProcess cover({600, 370, 640, 400});
+    ASSERT_TRUE(cover.Ready());
+    // An untitled window of this process over another point: named by its class.
+    WNDCLASSW own{};
+    own.lpfnWndProc = DefWindowProcW;
+    own.hInstance = GetModuleHandleW(nullptr);
+    own.lpszClassName = L"VeskGuardTestWindow";
+    RegisterClassW(&own);
+    HWND mine = CreateWindowExW(WS_EX_TOPMOST, own.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 100, 100, 40, 40,
+                                nullptr, nullptr, own.hInstance, nullptr);
+    ASSERT_NE(mine, nullptr);
+    PumpFor(100);
+    struct Case {
+        const char* name;
+        HWND gameView;  // noted at the start
+        POINT at;
+        automation::PressVerdict verdict;
+        std::wstring inTheWay;
+    };
+    const Case cases[] = {
+        {"the table's view", table.View(), {616, 616}, automation::PressVerdict::Press, L""},
+        {"a cover of another process", table.View(), {616, 386}, automation::PressVerdict::Blocked, L"聊天窗口"},
+        {"an untitled window, by its class", table.View(), {110, 110}, automation::PressVerdict::Blocked,
+         L"VeskGuardTestWindow"},
+        {"no table noted: the game's frame class", nullptr, {616, 616}, automation::PressVerdict::Press, L""},
+        {"no table noted: still not the cover", nullptr, {616, 386}, automation::PressVerdict::Blocked, L"聊天窗口"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        automation::NoteGameProcess(c.gameView);
+        const automation::PressCheck check = automation::CheckPress(c.at);
+        EXPECT_EQ(check.verdict, c.verdict);
+        EXPECT_EQ(WideFromGbk(check.inTheWay), c.inTheWay);
+    }
+    DestroyWindow(mine);
+    automation::NoteGameProcess(nullptr);
+}
+
+// ---- the rights, desktop and execution-state calls behind their seams, through the whole program ----
+
+std::mutex callsLock;
+std::vector<EXECUTION_STATE> stateCalls;
+automation::ProcessRights fakeRights = automation::ProcessRights::NotHigher;
+bool fakeUnlocked = true;
+
+EXECUTION_STATE WINAPI RecordState(EXECUTION_STATE state) {
+    std::lock_guard<std::mutex> lock(callsLock);
+    stateCalls.push_back(state);
+    return ES_CONTINUOUS;
+}
+automation::ProcessRights FakeRights(DWORD) { return fakeRights; }
+bool FakeDesktop() { return fakeUnlocked; }
+
+HWND ButtonOf(HWND form, const char* caption) { return FindWindowExW(form, nullptr, L"Button", Wide(caption).c_str()); }
+
+TEST(GuardSeams, RightsDesktopAndExecutionStateYieldTheirNoticesAndCalls) {
+    StandinTable table(Pinned(false));
+    ASSERT_TRUE(table.Ready());
+    constexpr EXECUTION_STATE awake = ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED;
+    struct Case {
+        const char* name;
+        automation::ProcessRights rights;
+        bool unlocked;
+        bool stop;  // 结束挂机 before the window closes
+        const char* noticeTitle;  // "" for none
+        std::vector<EXECUTION_STATE> calls;
+    };
+    const Case cases[] = {
+        {"equal rights, unlocked, exit while playing", automation::ProcessRights::NotHigher, true, false, "",
+         {awake, ES_CONTINUOUS}},
+        {"higher rights", automation::ProcessRights::Higher, true, false, "游戏以更高的权限运行",
+         {awake, ES_CONTINUOUS}},
+        {"a denied query counts as higher", automation::ProcessRights::Denied, true, false, "游戏以更高的权限运行",
+         {awake, ES_CONTINUOUS}},
+        {"locked", automation::ProcessRights::NotHigher, false, false, "屏幕已锁定，暂停点击", {awake, ES_CONTINUOUS}},
+        {"stop clears the state, the exit has nothing left to clear", automation::ProcessRights::NotHigher, true, true,
+         "", {awake, ES_CONTINUOUS}},
+    };
+    const automation::GuardCalls before = automation::SetGuardCalls({FakeDesktop, FakeRights, RecordState});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeRights = c.rights;
+        fakeUnlocked = c.unlocked;
+        stateCalls.clear();
+        std::wstring notice = L"-", tooltip;
+        // The program runs on this thread; a helper presses its buttons and closes it, as a user would.
+        std::thread user([&] {
+            HWND form = WaitForWindow([] { return FindProcessWindow(GetCurrentProcessId(), L"VeskAutoPlayForm"); });
+            HWND tray = WaitForWindow([] { return FindProcessWindow(GetCurrentProcessId(), trayWindowClass); });
+            if (!form || !tray) return;
+            PostMessageW(ButtonOf(form, "开始挂机"), BM_CLICK, 0, 0);
+            Sleep(2600);  // the start's own check and the first tick's
+            if (c.stop) {
+                PostMessageW(ButtonOf(form, "结束挂机"), BM_CLICK, 0, 0);
+                Sleep(300);
+            }
+            notice = TextOf(FindWindowExW(tray, nullptr, L"Static", nullptr));
+            tooltip = TextOf(tray);
+            PostMessageW(form, WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(RunProgram(MainFormDescription(), GetModuleHandleW(nullptr)), 0);
+        user.join();
+        if (*c.noticeTitle) {
+            EXPECT_EQ(notice.substr(0, 2), L"1\n") << notice;
+            EXPECT_NE(notice.find(Wide(c.noticeTitle)), std::wstring::npos) << notice;
+            EXPECT_NE(tooltip.find(Wide(c.noticeTitle)), std::wstring::npos) << tooltip;
+        } else {
+            EXPECT_EQ(notice, L"0") << notice;
+        }
+        std::lock_guard<std::mutex> lock(callsLock);
+        EXPECT_EQ(stateCalls, c.calls);
+    }
+    automation::SetGuardCalls(before);
+}
+
+}  // namespace
+}  // namespace vesk::test
