@@ -22,13 +22,14 @@ struct Sight {
     Spot covered = Spot::None;  // the first point where another window lies over the view
     bool coveredByOwnWindow = false;
     Text ownWindowTitle;  // GBK; named in the notice when our own main window is the one in the way
+    std::vector<Text> openTables;  // GBK; when the table is missing, the other tables that are open
 };
 
 struct TimeOfDay {
     int hour = 0, minute = 0, second = 0;
 };
 
-enum class NoticeCause { TableNotFound, ProbeOutsideView, Covered, SpotsOffScreen, TableGone };
+enum class NoticeCause { TableNotFound, ProbeOutsideView, Covered, SpotsOffScreen, TableGone, Settings };
 
 struct Notice {
     NoticeCause cause;
@@ -41,8 +42,11 @@ public:
     // `tableTitle`: the window title the tool looks for (GBK), named when the table is not found.
     explicit PlayStatus(Text tableTitle);
 
-    // Each event answers the notices it raises: those whose cause is new or has changed.
-    std::vector<Notice> PinPressed(bool tableFound);
+    // Each event answers the notices it raises: those whose cause is new or has changed. `openTables`: the
+    // other tables that are open, named when the table is not found.
+    std::vector<Notice> PinPressed(bool tableFound, std::vector<Text> openTables = {});
+    // The player chose another table: the tooltip names it, and a "not found" of the old one is over.
+    std::vector<Notice> TableChosen(Text tableTitle);
     std::vector<Notice> StartPressed(const Sight& sight);
     std::vector<Notice> StopPressed();
     std::vector<Notice> Checked(const Sight& sight);
