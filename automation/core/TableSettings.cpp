@@ -129,7 +129,9 @@ std::string TableSettingsFile(std::optional<std::string_view> utf8Title) {
         // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
         const bool quote = Unquote(Trim(*utf8Title)) != *utf8Title;
         file += "Title=";
-        file += quote ? "\"" + std::string(*utf8Title) + "\"" : std::string(*utf8Title);
+        if (quote) file += '"';
+        file.append(utf8Title->data(), utf8Title->size());
+        if (quote) file += '"';
         file += "\r\n";
     }
     return file;

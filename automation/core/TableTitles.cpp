@@ -75,12 +75,13 @@ std::vector<TableMenuItem> TableMenuItems(std::string_view inUse, std::vector<Te
     std::sort(open.begin(), open.end(), [](const Text& a, const Text& b) { return NaturalLess(a, b); });
     open.erase(std::unique(open.begin(), open.end()), open.end());
     std::vector<TableMenuItem> items;
-    items.push_back({Text(defaultTableTitle), MenuLabel(defaultTableTitle) + "（默认）", inUse == defaultTableTitle});
-    const bool inUseOpen = std::find(open.begin(), open.end(), inUse) != open.end();
-    if (inUse != defaultTableTitle && !inUseOpen) items.push_back({Text(inUse), MenuLabel(inUse), true});
+    const auto isOpen = [&](std::string_view title) { return std::find(open.begin(), open.end(), title) != open.end(); };
+    items.push_back({Text(defaultTableTitle), MenuLabel(defaultTableTitle) + "（默认）", inUse == defaultTableTitle,
+                     isOpen(defaultTableTitle)});
+    if (inUse != defaultTableTitle && !isOpen(inUse)) items.push_back({Text(inUse), MenuLabel(inUse), true, false});
     for (const Text& title : open) {
         if (title == defaultTableTitle) continue;
-        items.push_back({title, MenuLabel(title), title == inUse});
+        items.push_back({title, MenuLabel(title), title == inUse, true});
     }
     return items;
 }

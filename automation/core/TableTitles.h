@@ -22,6 +22,7 @@ struct TableMenuItem {
     Text title;  // GBK, what the choice stores
     Text label;  // GBK, what the menu shows ("&" doubled, so that it is not taken for an access key)
     bool checked = false;
+    bool open = false;  // a window of the table is open now
 };
 // The default table first, even when it is not open; then the table in use when it is not open, so that
 // the check mark is always somewhere; then the open tables, each once, in natural order ("第 2 桌" before

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "automation/core/LiveCount.h"
+#include "automation/core/TableTitles.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
@@ -48,6 +49,12 @@ struct WorkerControl {
 LiveCount& LiveWorkers() {
     static auto* workers = new LiveCount;
     return *workers;
+}
+
+// Owned by the main thread: the table the player chose.
+Text& TableInUse() {
+    static Text title{defaultTableTitle};
+    return title;
 }
 
 // Owned by the main thread: the stop signal of the last worker started.
@@ -128,7 +135,7 @@ DWORD WINAPI WorkerRoutine(void* parameter) {
 class PinOnMainThread final : public PinActor {
 public:
     void LookUpWindows() override {
-        gameView.store(FindGameView());
+        gameView.store(FindGameView(TableInUse()));
         desktopWindow.store(FindDesktopWindow());
     }
     void Pause(std::uint32_t ms) override { SleepMs(ms); }
@@ -174,8 +181,10 @@ void PinGameWindow() {
     Tell([](PlayObserver& o) { o.Pinned(gameView.load()); });
 }
 
+void UseTable(Text title) { TableInUse() = std::move(title); }
+
 void StartUnattendedPlay() {
-    gameView.store(FindGameView());
+    gameView.store(FindGameView(TableInUse()));
     // Told before the worker exists, so that the start comes before the worker's check.
     Tell([](PlayObserver& o) { o.Started(gameView.load()); });
     if (checkTimer) checkTimer->SetPeriod(checkPeriod);

@@ -2,6 +2,7 @@
 // the notices for a refused file; the menu's table items; the table chosen in the tooltip and notices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -202,6 +203,7 @@ TEST(TableTitles, MenuListsTheDefaultTheTableInUseAndTheOpenTablesOnce) {
         for (std::size_t i = 0; i < items.size(); ++i) {
             titles.push_back(items[i].title);
             EXPECT_EQ(items[i].checked, i == c.checked) << i;
+            EXPECT_EQ(items[i].open, std::find(c.open.begin(), c.open.end(), items[i].title) != c.open.end()) << i;
         }
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(items[0].label, def + "（默认）");

@@ -4,7 +4,9 @@
 
 namespace vesk::test {
 
-ToolProcess::ToolProcess() : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
+ToolProcess::ToolProcess() : ToolProcess(ProgramFolder() + L"\\VeskAutoPlay.exe") {}
+
+ToolProcess::ToolProcess(const std::wstring& program) : process_(program) {
     if (!process_.Started()) return;
     window_ = WaitForWindow([&]() -> HWND {
         HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");

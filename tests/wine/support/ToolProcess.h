@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "tests/wine/support/WineTest.h"
 
@@ -15,6 +16,8 @@ namespace vesk::test {
 class ToolProcess {
 public:
     ToolProcess();
+    // The program at `program` (a copy elsewhere, for a folder of its own).
+    explicit ToolProcess(const std::wstring& program);
     bool Ready() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
     HANDLE Process() const { return process_.Handle(); }
