@@ -443,5 +443,36 @@ TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
     EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
 }
 
+// The folder comes from the fixture that scripts/test runs around this case (app_table_choice_test_readonly).
+TEST(TableChoiceEndToEnd, FromAReadOnlyFolderTheChoiceGoesUnderAppData) {
+    wchar_t given[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"VESK_READONLY_FOLDER", given, MAX_PATH)) GTEST_SKIP() << "run through ctest";
+    std::wstring folder = given;
+    std::replace(folder.begin(), folder.end(), L'/', L'\\');
+    if (Exists(folder + L"\\.writable")) GTEST_SKIP() << "no read-only folder can be made here";
+    ASSERT_FALSE(WriteBytes(folder + L"\\probe", "x")) << "the folder must not be writable";
+    Folder appData(L"只读时");
+    AppDataIn redirected(appData.Path());
+    StandinTable table({.at = {150, 60}, .title = room5000});
+    ASSERT_TRUE(table.Ready());
+    {
+        ToolProcess tool(folder + L"\\VeskAutoPlay.exe");
+        ASSERT_TRUE(tool.Ready());
+        ToolTray tray(tool);
+        ASSERT_TRUE(tray.ChooseTable(1));
+        const std::wstring written = appData / L"VeskAutoPlay\\VeskAutoPlay.ini";
+        ASSERT_TRUE(WaitUntil([&] { return Exists(written); }, 3000));
+        EXPECT_EQ(ReadWholeFile(written), "\xEF\xBB\xBF[Table]\r\nTitle=" + Utf8(room5000) + "\r\n");
+        EXPECT_FALSE(Exists(folder + L"\\VeskAutoPlay.ini"));
+        EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+        tool.Close();
+        ASSERT_TRUE(tool.Wait(5000).has_value());
+    }
+    // Restarted: none beside the program, so the one under %APPDATA% is read.
+    ToolProcess tool(folder + L"\\VeskAutoPlay.exe");
+    ASSERT_TRUE(tool.Ready());
+    EXPECT_EQ(ToolTray(tool).Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
+}
+
 }  // namespace
 }  // namespace vesk::test
