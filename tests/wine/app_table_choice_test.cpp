@@ -413,6 +413,13 @@ TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
         PumpUntil(pin + 3000);
         EXPECT_EQ(table.FrameRect().left, 150) << "not pinned";
         EXPECT_FALSE(Exists(folder / L"VeskAutoPlay.ini")) << "nothing written before a choice";
+        tool.Close();
+        ASSERT_TRUE(tool.Wait(5000).has_value());
+    }
+    {
+        ToolProcess tool(program);
+        ASSERT_TRUE(tool.Ready());
+        ToolTray tray(tool);
 
         // Item 1 of the submenu: the first table after the default.
         ASSERT_TRUE(tray.ChooseTable(1));
@@ -421,9 +428,23 @@ TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
         EXPECT_FALSE(Exists(appData / L"VeskAutoPlay\\VeskAutoPlay.ini"));
         EXPECT_TRUE(WaitUntil([&] { return tray.Tooltip() == L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000; }, 2000))
             << Utf8(tray.Tooltip());
+        // At once: the next pin finds the chosen table.
+        const std::uint64_t pinAgain = tool.PressPin();
+        PumpUntil(pinAgain + 3000);
+        ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
+            << "pinned at the corner right after the choice; the table saw:" << [&] {
+                   std::string seen;
+                   for (const TableRecord& r : table.Records()) {
+                       if (r.timeMs >= pinAgain) seen += " " + r.kind + " " + r.button + " (" + std::to_string(r.view.x) + "," + std::to_string(r.view.y) + ")";
+                   }
+                   return seen;
+               }();
         tool.Close();
         ASSERT_TRUE(tool.Wait(5000).has_value());
     }
+    // Away from the corner again, for the restarted program to pin.
+    SetWindowPos(table.Frame(), nullptr, 150, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 150; }, 3000));
     // Restarted: the remembered table is pinned and played.
     ToolProcess tool(program);
     ASSERT_TRUE(tool.Ready());
