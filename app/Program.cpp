@@ -1,4 +1,5 @@
-// Start-up and exit in their fixed order. Nothing is read from or written to disk, registry or command line.
+// Start-up and exit in their fixed order. The one file read is the player's table choice (VeskAutoPlay.ini);
+// nothing is written unless the player chooses a table; no registry values, no command line.
 #include "app/Program.h"
 
 #include <commctrl.h>
@@ -7,6 +8,7 @@
 
 #include "app/MainForm.h"
 #include "app/SingleCopy.h"
+#include "app/TableChoice.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
 #include "automation/win/PlayGuards.h"
@@ -57,7 +59,9 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     if (!form) RuntimeError(0, "载入启动窗口失败");
     automation::AttachCheckTimer(form->Timer("时钟1"));
     automation::SetOwnWindow(form->Window());
-    Tray tray(module, form->Window());
+    TableChoice table(TableChoice::ProgramFiles());
+    UseTable(table.Title());
+    Tray tray(module, form->Window(), &table);
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
     automation::StopAllWorkers();

@@ -4,6 +4,8 @@
 #include "app/Tray.h"
 
 #include "app/PlayReports.h"
+#include "app/TableChoice.h"
+#include "app/TableMenu.h"
 #include "app/TrayIcon.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Play.h"
@@ -16,7 +18,7 @@ namespace vesk {
 
 namespace {
 
-enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2 };
+enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2, commandFirstTable = 100 };
 
 HICON LoadSmallIcon(HINSTANCE module) {
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -41,7 +43,8 @@ Text WindowTitle(HWND window) {
 
 }  // namespace
 
-Tray::Tray(HINSTANCE module, HWND owner) : owner_(owner), status_(automation::gameTableTitle) {
+Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table)
+    : owner_(owner), table_(table), status_(table ? table->Title() : automation::gameTableTitle) {
     static const bool registered = (RegisterExitRoutine(RemoveTrayIcon), true);
     (void)registered;
     if (!RegisterTrayClass(module, &Tray::WindowProc)) return;
@@ -56,6 +59,9 @@ Tray::Tray(HINSTANCE module, HWND owner) : owner_(owner), status_(automation::ga
     icon_ = LoadSmallIcon(module);
     AddTrayIcon(window_, icon_, tip);
     ReportPlayTo(window_);
+    if (table_) {
+        if (auto notice = table_->TakeStartupNotice()) Show({*notice});
+    }
 }
 
 Tray::~Tray() {
@@ -107,6 +113,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         Sight seen = LookAtTable(reinterpret_cast<HWND>(detail), owner_);
         if (seen.coveredByOwnWindow) seen.ownWindowTitle = WindowTitle(owner_);
         seen.screenLocked = ScreenLocked();
+        if (seen.table == TableState::Missing) seen.openTables = OtherOpenTables();
         return seen;
     };
     auto withRights = [&](std::vector<Notice> notices) {
@@ -115,7 +122,10 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     };
     std::vector<Notice> notices;
     switch (report) {
-        case reportPinned: notices = withRights(status_.PinPressed(detail != 0)); break;
+        case reportPinned:
+            notices = withRights(detail != 0 ? status_.PinPressed(true)
+                                             : status_.PinPressed(false, OtherOpenTables()));
+            break;
         case reportStarted: notices = withRights(status_.StartPressed(sight())); break;
         case reportClickSkipped: {
             const std::unique_ptr<SkippedClick> skipped(reinterpret_cast<SkippedClick*>(detail));
@@ -137,6 +147,16 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     Show(notices);
 }
 
+// The tables open besides the one in use: a table that opened after the lookup is not "another".
+std::vector<Text> Tray::OtherOpenTables() const {
+    const Text& inUse = table_ ? table_->Title() : automation::gameTableTitle;
+    std::vector<Text> others;
+    for (Text& title : automation::OpenTableTitles()) {
+        if (title != inUse) others.push_back(std::move(title));
+    }
+    return others;
+}
+
 // Causes raised together share one balloon: a second one at once would only replace the first.
 void Tray::Show(const std::vector<automation::Notice>& notices) {
     if (notices.empty()) return;
@@ -153,6 +173,13 @@ void Tray::ShowMenu() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
     AppendMenuW(menu, MF_STRING, commandShowMain, WideFromGbk("显示主窗口").c_str());
+    // Listed as they are when the menu opens.
+    std::vector<automation::TableMenuItem> tables;
+    if (table_) {
+        tables = automation::TableMenuItems(table_->Title(), automation::OpenTableTitles());
+        AppendTableMenu(menu, tables, commandFirstTable);
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+    }
     AppendMenuW(menu, MF_STRING, commandExit, WideFromGbk("退出").c_str());
     SetMenuDefaultItem(menu, commandShowMain, FALSE);
     POINT at;
@@ -166,6 +193,20 @@ void Tray::ShowMenu() {
     if (chosen == commandShowMain) BringOwnerToFront();
     // As the close button would: the main window's end ends the program, with the icon.
     if (chosen == commandExit) PostMessageW(owner_, WM_CLOSE, 0, 0);
+    if (chosen >= commandFirstTable && chosen - commandFirstTable < tables.size()) {
+        ChooseTable(tables[chosen - commandFirstTable].title);
+    }
+}
+
+// At once for the next pin and start, the tooltip and the notices; written down for the next run.
+void Tray::ChooseTable(const Text& title) {
+    std::optional<automation::Notice> notSaved = table_->Choose(title);
+    UseTable(table_->Title());
+    status_.TableChosen(table_->Title());
+    const std::wstring tip = WideFromGbk(status_.Tooltip());
+    SetWindowTextW(window_, tip.c_str());
+    SetTrayTip(tip);
+    if (notSaved) Show({*notSaved});
 }
 
 void Tray::BringOwnerToFront() {

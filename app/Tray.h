@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "automation/core/PlayStatus.h"
 
@@ -13,10 +14,13 @@ namespace vesk {
 // last notice as "<count>\n<title>\n<text>", so that another process can read both.
 constexpr wchar_t trayWindowClass[] = L"VeskAutoPlayTray";
 
+class TableChoice;
+
 class Tray {
 public:
     // Adds the icon for the main window `owner`. Without a notification area the program runs on without it.
-    Tray(HINSTANCE module, HWND owner);
+    // `table`: the player's table, chosen from the menu; without it the menu offers no choice.
+    Tray(HINSTANCE module, HWND owner, TableChoice* table = nullptr);
     // Removes the icon; the exit routine also removes it when the program ends another way.
     ~Tray();
     Tray(const Tray&) = delete;
@@ -30,9 +34,12 @@ private:
     void OnReport(WPARAM report, LPARAM detail);
     void Show(const std::vector<automation::Notice>& notices);
     void ShowMenu();
+    void ChooseTable(const Text& title);
+    std::vector<Text> OtherOpenTables() const;
     void BringOwnerToFront();
 
     HWND owner_;
+    TableChoice* table_;
     HWND window_ = nullptr;
     HWND lastNotice_ = nullptr;
     HICON icon_ = nullptr;

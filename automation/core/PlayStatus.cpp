@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
 
 namespace vesk::automation {
@@ -35,10 +36,21 @@ const char* SpotName(Spot spot) {
     return "";
 }
 
-Notice NotFound(const Text& tableTitle) {
-    return {NoticeCause::TableNotFound, "未找到游戏桌“" + tableTitle + "”",
-            "没有找到标题为“" + tableTitle +
-                "”的游戏桌窗口。\n请先登录游戏、打开这张桌子，再点击窗口固定和开始挂机。"};
+Notice NotFound(const Text& tableTitle, const std::vector<Text>& openTables) {
+    // The notice's fields hold 63 and 255 characters; a title of up to 255 is shortened to fit them.
+    Notice notice{NoticeCause::TableNotFound, "未找到游戏桌“" + ShortenTitle(tableTitle, 54) + "”",
+                  "没有找到标题为“" + ShortenTitle(tableTitle, 60) + "”的游戏桌窗口。"};
+    if (openTables.empty()) {
+        notice.text += "\n请先登录游戏、打开这张桌子，再点击窗口固定和开始挂机。";
+        return notice;
+    }
+    notice.text += "目前打开的游戏桌有";
+    for (std::size_t i = 0; i < openTables.size() && i < 3; ++i) {
+        notice.text += (i ? "、“" : "“") + ShortenTitle(openTables[i], 36) + "”";
+    }
+    if (openTables.size() > 3) notice.text += "等";
+    notice.text += "。\n要玩其中一张，请在通知区域图标的菜单“选择游戏桌”中选择它。";
+    return notice;
 }
 
 Notice Closed() {
@@ -107,11 +119,17 @@ Text Clock(TimeOfDay at) {
 
 PlayStatus::PlayStatus(Text tableTitle) : tableTitle_(std::move(tableTitle)) {}
 
-std::vector<Notice> PlayStatus::PinPressed(bool tableFound) {
+std::vector<Notice> PlayStatus::PinPressed(bool tableFound, std::vector<Text> openTables) {
     // The pin looks the table up afresh and the checks then use what it found.
     tableSeen_ = tableFound;
     if (tableFound) return Update({}, tableCauses);
-    return Update({NotFound(tableTitle_)}, tableCauses);
+    return Update({NotFound(tableTitle_, openTables)}, tableCauses);
+}
+
+std::vector<Notice> PlayStatus::TableChosen(Text tableTitle) {
+    tableTitle_ = std::move(tableTitle);
+    active_.erase(NoticeCause::TableNotFound);
+    return {};
 }
 
 std::vector<Notice> PlayStatus::StartPressed(const Sight& sight) {
@@ -151,7 +169,7 @@ std::vector<Notice> PlayStatus::Look(const Sight& sight) {
         now.push_back(Locked());
     } else if (sight.table == TableState::Missing) {
         // A table that was there and went is another matter than one never found.
-        now.push_back(tableSeen_ ? Closed() : NotFound(tableTitle_));
+        now.push_back(tableSeen_ ? Closed() : NotFound(tableTitle_, sight.openTables));
     } else {
         tableSeen_ = true;
         if (sight.table == TableState::Hidden) {
@@ -192,13 +210,20 @@ Text PlayStatus::Tooltip() const {
         case Phase::Stopped: tip += "已结束挂机，" + rounds; break;
     }
     // The most pressing problem, in the words of its notice's title.
+    Text problem;
     for (NoticeCause cause : allCauses) {
         const auto it = active_.find(cause);
         if (it == active_.end()) continue;
-        tip += "\n" + it->second.title;
+        problem = "\n" + it->second.title;
         break;
     }
-    return tip;
+    // A table the player chose, in what room the tooltip's 127 characters leave.
+    if (tableTitle_ != defaultTableTitle) {
+        const Text label = "\n游戏桌：";
+        const std::size_t used = GbkCharacters(tip) + GbkCharacters(problem) + GbkCharacters(label);
+        if (used + 8 <= 127) tip += label + ShortenTitle(tableTitle_, 127 - used);
+    }
+    return tip + problem;
 }
 
 }  // namespace vesk::automation

@@ -23,6 +23,7 @@ struct Sight {
     bool coveredByOwnWindow = false;
     Text ownWindowTitle;  // GBK; named in the notice when our own main window is the one in the way
     bool screenLocked = false;  // the input desktop is not the user's: locked, or a secure desktop shown
+    std::vector<Text> openTables;  // GBK; when the table is missing, the other tables that are open
 };
 
 struct TimeOfDay {
@@ -37,7 +38,8 @@ enum class NoticeCause {
     TableGone,
     ScreenLocked,
     HigherRights,
-    ClickSkipped
+    ClickSkipped,
+    Settings
 };
 
 struct Notice {
@@ -51,8 +53,11 @@ public:
     // `tableTitle`: the window title the tool looks for (GBK), named when the table is not found.
     explicit PlayStatus(Text tableTitle);
 
-    // Each event answers the notices it raises: those whose cause is new or has changed.
-    std::vector<Notice> PinPressed(bool tableFound);
+    // Each event answers the notices it raises: those whose cause is new or has changed. `openTables`: the
+    // other tables that are open, named when the table is not found.
+    std::vector<Notice> PinPressed(bool tableFound, std::vector<Text> openTables = {});
+    // The player chose another table: the tooltip names it, and a "not found" of the old one is over.
+    std::vector<Notice> TableChosen(Text tableTitle);
     std::vector<Notice> StartPressed(const Sight& sight);
     std::vector<Notice> StopPressed();
     std::vector<Notice> Checked(const Sight& sight);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "automation/core/LiveCount.h"
+#include "automation/core/TableTitles.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
@@ -69,6 +70,12 @@ bool mainHoldsInput = false;         // the main thread waits for or holds the m
 bool tickMissed = false;             // a tick came while the main thread was busy: the next check is due at once
 bool quitSeen = false;               // the quit message came through a wait: the window is gone
 std::vector<std::function<void()>> deferred;  // pressed during the main thread's input, run after it
+
+// Owned by the main thread: the table the player chose.
+Text& TableInUse() {
+    static Text title{defaultTableTitle};
+    return title;
+}
 
 bool Stopping(HANDLE stop) {
     HANDLE events[2] = {stop, ShutdownEvent()};
@@ -234,7 +241,7 @@ public:
         mainHoldsInput = false;
     }
     void LookUpWindows() override {
-        gameView.store(FindGameView());
+        gameView.store(FindGameView(TableInUse()));
         desktopWindow.store(FindDesktopWindow());
     }
     void Pause(std::uint32_t ms) override { SleepMs(ms); }
@@ -295,9 +302,11 @@ void PinGameWindow() {
     CatchUpMissedTick();
 }
 
+void UseTable(Text title) { TableInUse() = std::move(title); }
+
 void StartUnattendedPlay() {
     if (DeferredWhileHoldingInput(StartUnattendedPlay)) return;
-    gameView.store(FindGameView());
+    gameView.store(FindGameView(TableInUse()));
     NoteGameProcess(gameView.load());
     ClearOwnWindow(gameView.load());
     KeepAwake(true);

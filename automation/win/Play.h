@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "automation/core/PlayStatus.h"
+#include "runtime/core/Bytes.h"
 
 namespace vesk {
 class WindowTimer;
@@ -53,6 +54,11 @@ void SetPlayObserver(PlayObserver* observer);
 }  // namespace vesk::automation
 
 namespace vesk {
+
+// The table (its title, GBK) that the pin and the start look up from now on; the default until the player
+// chooses another. Main thread only, like the handlers that read it. Checks already running keep the view
+// they were given until the next pin or start: their probe still sees the table pinned before.
+void UseTable(Text title);
 
 // Event handlers of the main window.
 void PinGameWindow();

@@ -111,5 +111,17 @@ int main(int argc, char** argv) {
     }
     Write("color_search", "probe_colour", Args().i32(0x00620067).i32(0).u8(0).i32(0).i32(0).raw(capture24).bytes);
     Write("color_search", "huge_header", Args().i32(0x00404040).i32(1).u8(1).i32(1).i32(65534).raw(huge).bytes);
+
+    // Settings files as editors save them: UTF-8 with and without a BOM, UTF-16LE, GBK, and a refused title.
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const std::string table2 = "\xE7\x99\xBE\xE4\xBA\xBA\xE7\x89\x9B\xE7\x89\x9B \xEF\xBC\xBB 1000\xE5\x85\xA5\xE5\x9C\xBA - "
+                               "\xE7\xAC\xAC 2 \xE6\xA1\x8C \xEF\xBC\xBD";
+    Write("table_settings", "utf8_bom", text("\xEF\xBB\xBF[Table]\r\nTitle=" + table2 + "\r\n"));
+    Write("table_settings", "utf8_comments", text("; x\n# y\n[other]\nTitle=a\n[ TABLE ]\n title = \" q \" \n"));
+    Bytes utf16 = {0xFF, 0xFE};
+    for (char c : std::string("[Table]\r\nTitle=\x2C\x67 2\r\n")) utf16.insert(utf16.end(), {std::uint8_t(c), 0});
+    Write("table_settings", "utf16", utf16);
+    Write("table_settings", "gbk", text("[Table]\r\nTitle=\xB0\xD9\xC8\xCB\xC5\xA3\xC5\xA3 \xA3\xDB 1000 \xA3\xDD\r\n"));
+    Write("table_settings", "empty_title", text("[Table]\r\nTitle=\r\n"));
     return 0;
 }

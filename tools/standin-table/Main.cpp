@@ -1,5 +1,5 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
-//   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT]
+//   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT] [--title TEXT]
 //   standin-table.exe --cover X Y WIDTH HEIGHT [--log FILE]
 //   standin-table.exe --arm | --disarm | --quit
 //   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
@@ -9,8 +9,10 @@
 // table as Windows shows the game on a monitor of that display scale (100 to 500), and paints it at its own
 // size for PrintWindow, as Windows has a stretched window do. --tray-tip and
 // --tray-notice print, in UTF-8, the tool's tooltip and its last notice ("<count>\n<title>\n<text>"), which the
-// tool keeps in its hidden tray window for other programs to read. --cover shows, instead of a table, a topmost
-// window of this other process over that screen rectangle, logging the presses it gets, until it is closed.
+// tool keeps in its hidden tray window for other programs to read. --title gives the frame and its view
+// another title than table 1's, as another table of the game shows; commands reach the table of that title.
+// --cover shows, instead of a table, a topmost window of this other process over that screen rectangle,
+// logging the presses it gets, until it is closed.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -40,6 +42,7 @@ struct Options {
     bool closeTool = false;
     int trayText = 0;  // 1 the tooltip, 2 the last notice
     std::optional<RECT> cover;
+    std::wstring title = tableTitle;
 };
 
 std::optional<int> ParseInt(const wchar_t* text) {
@@ -75,6 +78,9 @@ std::optional<Options> ParseArguments() {
             const auto h = ParseInt(arguments[++i]);
             valid = x && y && w && h && *w > 0 && *h > 0;
             if (valid) options.cover = RECT{*x, *y, *x + *w, *y + *h};
+        } else if (argument == L"--title" && i + 1 < count) {
+            options.title = arguments[++i];
+            valid = !options.title.empty();
         } else if (argument == L"--desktop") {
             options.desktop = true;
         } else if (argument == L"--armed") {
@@ -101,8 +107,8 @@ std::optional<Options> ParseArguments() {
 }
 
 // Sent rather than posted, so that a script's next step sees the table already changed.
-int SendCommand(Command command) {
-    HWND frame = FindWindowW(frameClass, tableTitle);
+int SendCommand(Command command, const std::wstring& title) {
+    HWND frame = FindWindowW(frameClass, title.c_str());
     if (!frame) return 1;
     DWORD_PTR handled = 0;
     if (!SendMessageTimeoutW(frame, RegisterWindowMessageW(commandMessageName), command, 0, SMTO_ABORTIFHUNG, 5000,
@@ -171,7 +177,7 @@ int PrintTrayText(int which) {
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const std::optional<Options> options = ParseArguments();
     if (!options) return 2;
-    if (options->command) return SendCommand(*options->command);
+    if (options->command) return SendCommand(*options->command, options->title);
     if (!options->locate.empty()) return Locate(options->locate);
     if (options->closeTool) return CloseTool();
     if (options->trayText) return PrintTrayText(options->trayText);
@@ -180,7 +186,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     if (options->cover) return RunCover(module, *options->cover, log);
     // Created before the table, and kept at the bottom, so that it never covers the table.
     if (options->desktop && !CreateDesktopWindow(module)) return 3;
-    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, options->scalePercent, log);
+    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, options->scalePercent, options->title, log);
     if (!table) return 3;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

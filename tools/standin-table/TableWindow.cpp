@@ -55,7 +55,8 @@ const char* TopmostRequest(LPARAM lParam) {
 
 }  // namespace
 
-std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent, EventLog& log) {
+std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent,
+                                     const std::wstring& title, EventLog& log) {
     if (!RegisterWindowClass(module, frameClass, WindowProc<&Table::HandleFrame>) ||
         !RegisterWindowClass(module, viewClass, WindowProc<&Table::HandleView>)) {
         return nullptr;
@@ -70,11 +71,11 @@ std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int
     table->font_ = CreateFontIndirectW(&font);
     // Borderless, so that the view's client origin is the frame's corner: pinned at (0, 0), view and screen
     // coordinates are the same.
-    table->frame_ = CreateWindowExW(0, frameClass, tableTitle, WS_POPUP | WS_CLIPCHILDREN, at.x, at.y,
+    table->frame_ = CreateWindowExW(0, frameClass, title.c_str(), WS_POPUP | WS_CLIPCHILDREN, at.x, at.y,
                                     table->Stretched(viewWidth), table->Stretched(viewHeight), nullptr, nullptr,
                                     module, table.get());
     if (!table->frame_) return nullptr;
-    table->view_ = CreateWindowExW(0, viewClass, tableTitle, WS_CHILD | WS_VISIBLE, 0, 0, table->Stretched(viewWidth),
+    table->view_ = CreateWindowExW(0, viewClass, title.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, table->Stretched(viewWidth),
                                    table->Stretched(viewHeight), table->frame_, nullptr, module, table.get());
     if (!table->view_) return nullptr;
     POINT origin{0, 0};
@@ -250,7 +251,9 @@ void Table::Paint(HDC dc) const {
     const HGDIOBJ previousFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, markColor);
-    DrawLabel(dc, 8, 7, tableTitle);
+    wchar_t title[512] = {};
+    GetWindowTextW(frame_, title, 512);
+    DrawLabel(dc, 8, 7, title);
 
     const RECT trigger = TriggerRect();
     Fill(dc, trigger, armed_ ? armedColor : disarmedColor);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 
 #include "tools/standin-table/EventLog.h"
 
@@ -13,7 +14,8 @@ public:
     // Creates and shows the frame with its top-left corner at `at`; null when a window cannot be made. At a
     // `scalePercent` other than 100 the table shows itself as Windows shows a program without DPI awareness
     // on a monitor of that scale: its layout stretched, the mouse read back in layout pixels.
-    static std::unique_ptr<Table> Create(HINSTANCE module, POINT at, bool armed, int scalePercent, EventLog& log);
+    static std::unique_ptr<Table> Create(HINSTANCE module, POINT at, bool armed, int scalePercent,
+                                         const std::wstring& title, EventLog& log);
     ~Table();
     Table(const Table&) = delete;
     Table& operator=(const Table&) = delete;

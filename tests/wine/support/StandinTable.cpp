@@ -21,6 +21,7 @@ StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()), sca
     if (options.desktop) arguments += L" --desktop";
     if (options.armed) arguments += L" --armed";
     if (options.scalePercent != 100) arguments += L" --scale " + std::to_wstring(options.scalePercent);
+    if (!options.title.empty()) arguments += L" --title \"" + options.title + L"\"";
     process_ = std::make_unique<ChildProcess>(ProgramFolder() + L"\\standin-table.exe", arguments);
     if (!process_->Started()) return;
     // The frame is shown after its view is made, so a visible frame has its view.

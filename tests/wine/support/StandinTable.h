@@ -27,6 +27,7 @@ public:
         bool desktop = false;    // also a stand-in desktop shell window "Progman" / "Program Manager"
         bool armed = false;      // the trigger shows from the start
         int scalePercent = 100;  // shown as Windows shows the game at this display scale
+        std::wstring title;      // another table's title; empty: table 1 of the 1000-entry room
     };
 
     // Starts the table from the test program's folder and waits for its windows; check Ready().

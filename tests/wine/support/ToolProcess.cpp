@@ -4,7 +4,9 @@
 
 namespace vesk::test {
 
-ToolProcess::ToolProcess(bool intoCorner) : process_(ProgramFolder() + L"\\VeskAutoPlay.exe") {
+ToolProcess::ToolProcess(bool intoCorner) : ToolProcess(ProgramFolder() + L"\\VeskAutoPlay.exe", intoCorner) {}
+
+ToolProcess::ToolProcess(const std::wstring& program, bool intoCorner) : process_(program) {
     if (!process_.Started()) return;
     window_ = WaitForWindow([&]() -> HWND {
         HWND window = FindProcessWindow(process_.Id(), L"VeskAutoPlayForm");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "tests/wine/support/WineTest.h"
 
@@ -15,6 +16,10 @@ namespace vesk::test {
 class ToolProcess {
 public:
     explicit ToolProcess(bool intoCorner = true);
+    // The program at `program` (a copy elsewhere, for a folder of its own).
+    explicit ToolProcess(const std::wstring& program, bool intoCorner = true);
+    // A bare literal would otherwise be taken for the bool.
+    explicit ToolProcess(const wchar_t* program) = delete;
     bool Ready() const { return window_ != nullptr; }
     HWND Window() const { return window_; }
     HANDLE Process() const { return process_.Handle(); }

@@ -1,0 +1,154 @@
+// Windows' own profile functions would read only ANSI or UTF-16 files and know nothing of a BOM-less UTF-8
+// file that Notepad of Windows 10 writes; this reader takes all of them and tells why it refuses one.
+#include "automation/core/TableSettings.h"
+
+#include "automation/core/TableTitles.h"
+#include "runtime/core/Gbk.h"
+
+namespace vesk::automation {
+
+namespace {
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// "[name]" with the closing bracket a character of its own: in GBK, 0x5D can also be a pair's second byte.
+std::optional<std::string_view> SectionName(std::string_view line, TextEncoding encoding) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return std::nullopt;
+    if (encoding == TextEncoding::Gbk && GbkCutPoint(View(line), line.size() - 1) != line.size() - 1) {
+        return std::nullopt;
+    }
+    return Trim(line.substr(1, line.size() - 2));
+}
+
+TableSettings Fault(SettingsFault fault, std::size_t line, TextEncoding encoding = TextEncoding::Utf8) {
+    TableSettings settings;
+    settings.fault = fault;
+    settings.line = line;
+    settings.encoding = encoding;
+    return settings;
+}
+
+bool HasControl(std::string_view title) {
+    for (char c : title) {
+        const auto b = static_cast<std::uint8_t>(c);
+        if (b < 0x20 || b == 0x7F) return true;
+    }
+    return false;
+}
+
+const char* EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8Bom: return "UTF-8";
+        case TextEncoding::Utf16Le: return "UTF-16LE";
+        case TextEncoding::Gbk: return "GBK";
+    }
+    return "";
+}
+
+Text Reason(const TableSettings& settings, std::uint32_t systemError) {
+    switch (settings.fault) {
+        case SettingsFault::Unreadable: return "无法读取这个文件（系统错误 " + std::to_string(systemError) + "）";
+        case SettingsFault::TooLarge: return "文件大于 64 KB，不像是设置文件，没有读取";
+        case SettingsFault::NotText: return "文件里有空字符，不是 UTF-8、UTF-16LE 或 GBK 文本";
+        case SettingsFault::EmptyTitle: return "游戏桌标题是空的";
+        case SettingsFault::TitleTooLong: return "游戏桌标题超过 255 个字符";
+        case SettingsFault::TitleNotText:
+            return Text("游戏桌标题不是有效的 ") + EncodingName(settings.encoding) + " 文本";
+        case SettingsFault::TitleControl: return "游戏桌标题里有控制字符";
+        case SettingsFault::TitleNotGbk: return "游戏桌标题里有 GBK 编码没有的字符";
+        case SettingsFault::None: break;
+    }
+    return "";
+}
+
+// Paths can be long; the end names the file, so the front is what goes.
+Text ShortPath(std::string_view path, std::size_t maxCharacters) {
+    if (GbkCharacters(path) <= maxCharacters) return Text(path);
+    std::size_t at = 0, skip = GbkCharacters(path) - (maxCharacters - 1);
+    for (std::size_t dropped = 0; dropped < skip && at < path.size(); ++dropped) {
+        at += IsGbkLead(static_cast<std::uint8_t>(path[at])) && at + 1 < path.size() ? 2 : 1;
+    }
+    return "…" + Text(path.substr(at));
+}
+
+}  // namespace
+
+TableSettings ReadTableSettings(ByteView file) {
+    if (file.size() > settingsFileLimit) return Fault(SettingsFault::TooLarge, 0);
+    const TextFile text = SplitTextFile(file);
+    if (text.nulLine != 0) return Fault(SettingsFault::NotText, text.nulLine, text.encoding);
+    const TextEncoding titleEncoding = text.encoding == TextEncoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
+    bool inTable = false;
+    for (std::size_t i = 0; i < text.lines.size(); ++i) {
+        const std::size_t lineNumber = i + 1;
+        const std::string_view line = Trim(text.lines[i].text);
+        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+        if (const auto section = SectionName(line, text.encoding)) {
+            inTable = SameName(*section, "Table");
+            continue;
+        }
+        const std::size_t equals = line.find('=');  // never a GBK pair's byte: those are 0x40 and up
+        if (!inTable || equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), "Title")) continue;
+        if (!text.lines[i].valid) return Fault(SettingsFault::TitleNotText, lineNumber, text.encoding);
+        const std::string_view title = Unquote(Trim(line.substr(equals + 1)));
+        if (title.empty()) return Fault(SettingsFault::EmptyTitle, lineNumber, text.encoding);
+        const std::size_t characters = titleEncoding == TextEncoding::Gbk ? GbkCharacters(title) : Utf16Units(title);
+        if (characters > tableTitleLimit) return Fault(SettingsFault::TitleTooLong, lineNumber, text.encoding);
+        if (HasControl(title)) return Fault(SettingsFault::TitleControl, lineNumber, text.encoding);
+        TableSettings settings;
+        settings.title = std::string(title);
+        settings.encoding = titleEncoding;
+        settings.line = lineNumber;
+        return settings;
+    }
+    return {};
+}
+
+std::string TableSettingsFile(std::optional<std::string_view> utf8Title) {
+    std::string file = "\xEF\xBB\xBF[Table]\r\n";
+    if (utf8Title) {
+        // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
+        const bool quote = Unquote(Trim(*utf8Title)) != *utf8Title;
+        file += "Title=";
+        if (quote) file += '"';
+        file.append(utf8Title->data(), utf8Title->size());
+        if (quote) file += '"';
+        file += "\r\n";
+    }
+    return file;
+}
+
+Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError) {
+    Text where = "“" + ShortPath(fileName, 90) + "”";
+    if (settings.line != 0) where += "第 " + std::to_string(settings.line) + " 行";
+    return {NoticeCause::Settings, "设置文件有误，已改用默认游戏桌",
+            where + "：" + Reason(settings, systemError) +
+                "。\n需要别的游戏桌时，请在通知区域图标的菜单“选择游戏桌”中选择。"};
+}
+
+Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError) {
+    return {NoticeCause::Settings, "无法保存游戏桌的选择",
+            "“" + ShortPath(besideProgram, 60) + "”和“" + ShortPath(appData, 60) + "”都无法写入（系统错误 " +
+                std::to_string(systemError) + "）。\n这次的选择在关闭程序前有效，下次启动仍用原来的游戏桌。"};
+}
+
+}  // namespace vesk::automation

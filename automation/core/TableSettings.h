@@ -1,0 +1,53 @@
+// VeskAutoPlay.ini: the table the player chose, read from the file's bytes and written back. Pure.
+//   [Table]
+//   Title=百人牛牛 ［ 5000入场 - 第 2 桌 ］
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "automation/core/PlayStatus.h"
+#include "runtime/core/Bytes.h"
+#include "runtime/core/TextFile.h"
+
+namespace vesk::automation {
+
+// Far above any settings file a person writes; a larger file is refused before it is looked at.
+constexpr std::size_t settingsFileLimit = 64 * 1024;
+
+enum class SettingsFault : std::uint8_t {
+    None,
+    Unreadable,     // the file could not be opened or read
+    TooLarge,       // over settingsFileLimit
+    NotText,        // a NUL character: not a text file in any of the encodings read
+    EmptyTitle,
+    TitleTooLong,   // over tableTitleLimit characters
+    TitleNotText,   // invalid bytes in the file's encoding
+    TitleControl,   // a control character, which no window title holds
+    TitleNotGbk,    // a character that GBK has not, so no text of the program can hold it
+};
+
+struct TableSettings {
+    std::optional<std::string> title;  // nullopt: the default table. In `encoding` (UTF-8 for both UTF encodings)
+    TextEncoding encoding = TextEncoding::Utf8;
+    SettingsFault fault = SettingsFault::None;
+    std::size_t line = 0;  // 1-based line of the title or of the fault; 0 for the whole file
+};
+
+// Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored; the
+// first Title of [Table] counts. Spaces around a value go; a value in double quotes keeps what is inside.
+TableSettings ReadTableSettings(ByteView file);
+
+// The whole file for `utf8Title`, UTF-8 with a byte-order mark and CRLF line ends; without a title, the
+// section with no key: the default table.
+std::string TableSettingsFile(std::optional<std::string_view> utf8Title);
+
+// The notice for a file that yields the default table: names the file (GBK), the line and the reason.
+// `systemError` is the Windows error of an unreadable file.
+Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError = 0);
+// Neither file could be written: the choice lasts until the program ends.
+Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError);
+
+}  // namespace vesk::automation

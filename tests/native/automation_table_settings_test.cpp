@@ -1,0 +1,278 @@
+// VeskAutoPlay.ini read from its bytes in every encoding the player's editor may save, the file written back,
+// the notices for a refused file; the menu's table items; the table chosen in the tooltip and notices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "automation/core/PlayStatus.h"
+#include "automation/core/TableSettings.h"
+#include "automation/core/TableTitles.h"
+#include "runtime/core/Gbk.h"
+
+namespace vesk::automation {
+namespace {
+
+// Table 2 of the 5000-entry room, as each encoding writes it.
+const std::string table2Utf8 = "\xE7\x99\xBE\xE4\xBA\xBA\xE7\x89\x9B\xE7\x89\x9B \xEF\xBC\xBB 5000\xE5\x85\xA5\xE5\x9C\xBA - "
+                               "\xE7\xAC\xAC 2 \xE6\xA1\x8C \xEF\xBC\xBD";
+const std::string table2Gbk = "百人牛牛 ［ 5000入场 - 第 2 桌 ］";  // compiled to GBK
+const std::string bom = "\xEF\xBB\xBF";
+
+Bytes B(std::string_view s) { return Bytes(s.begin(), s.end()); }
+
+// UTF-16LE with its byte-order mark, from UTF-8 (BMP characters only, which is all these files hold).
+Bytes Utf16(std::string_view utf8) {
+    Bytes out = {0xFF, 0xFE};
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<std::uint8_t>(utf8[i]);
+        std::uint32_t cp = b;
+        std::size_t n = 1;
+        if (b >= 0xE0) {
+            cp = (b & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+            n = 3;
+        } else if (b >= 0xC0) {
+            cp = (b & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+            n = 2;
+        }
+        out.push_back(static_cast<std::uint8_t>(cp));
+        out.push_back(static_cast<std::uint8_t>(cp >> 8));
+        i += n;
+    }
+    return out;
+}
+
+using F = SettingsFault;
+using E = TextEncoding;
+
+struct Case {
+    const char* name;
+    Bytes file;
+    std::optional<std::string> title;
+    F fault = F::None;
+    std::size_t line = 0;
+    E encoding = E::Utf8;
+};
+
+TEST(TableSettings, FilesYieldTheirTitleOrTheDefaultWithTheLineAndTheReason) {
+    const std::string over = std::string(256, 'x');
+    Bytes nearLimit = B(bom + "[Table]\r\nTitle=" + table2Utf8 + "\r\n");
+    nearLimit.resize(settingsFileLimit, ' ');
+    Bytes overLimit = nearLimit;
+    overLimit.push_back(' ');
+    const Case cases[] = {
+        {"UTF-8 with a BOM, CRLF", B(bom + "[Table]\r\nTitle=" + table2Utf8 + "\r\n"), table2Utf8, F::None, 2},
+        {"UTF-8 without a BOM, LF", B("[Table]\nTitle=" + table2Utf8 + "\n"), table2Utf8, F::None, 2},
+        {"UTF-16LE with a BOM", Utf16("[Table]\r\nTitle=" + table2Utf8 + "\r\n"), table2Utf8, F::None, 2},
+        {"GBK", B("[Table]\r\nTitle=" + table2Gbk + "\r\n"), table2Gbk, F::None, 2, E::Gbk},
+        {"names in any case, spaces around", B("  [ tAbLe ]  \r\n  TITLE  =  abc  \r\n"), "abc", F::None, 2},
+        {"comments, blank lines, other sections and keys",
+         B("; note\r\n\r\n# another\r\n[Other]\r\nTitle=no\r\n[Table]\r\nWidth=3\r\n\r\nTitle=yes\r\nTitle=second\r\n"),
+         "yes", F::None, 9},
+        {"a key before any section is not the table's", B("Title=no\r\n"), std::nullopt},
+        {"quotes keep spaces", B("[Table]\r\nTitle=\" a \"\r\n"), " a ", F::None, 2},
+        {"no last line end", B("[Table]\r\nTitle=abc"), "abc", F::None, 2},
+        {"empty file", B(""), std::nullopt},
+        {"missing key", B(bom + "[Table]\r\nOther=1\r\n"), std::nullopt},
+        {"missing section", B("[Tables]\r\nTitle=abc\r\n"), std::nullopt},
+        {"empty title", B("[Table]\r\nTitle=  \r\n"), std::nullopt, F::EmptyTitle, 2},
+        {"empty quotes", B("[Table]\r\n\r\nTitle=\"\"\r\n"), std::nullopt, F::EmptyTitle, 3},
+        {"255 characters", B("[Table]\r\nTitle=" + std::string(255, 'x')), std::string(255, 'x'), F::None, 2},
+        {"256 characters", B("[Table]\r\nTitle=" + over), std::nullopt, F::TitleTooLong, 2},
+        {"255 GBK characters are 510 bytes",
+         B("[Table]\r\nTitle=" + [] { std::string s; for (int i = 0; i < 255; ++i) s += "桌"; return s; }()),
+         [] { std::string s; for (int i = 0; i < 255; ++i) s += "桌"; return s; }(), F::None, 2, E::Gbk},
+        {"invalid UTF-8 after a BOM", B(bom + "[Table]\r\nTitle=a\xC3(\r\n"), std::nullopt, F::TitleNotText, 2,
+         E::Utf8Bom},
+        {"invalid bytes elsewhere after a BOM do not matter", B(bom + "; \xFF\r\n[Table]\r\nTitle=a\r\n"), "a",
+         F::None, 3},
+        {"invalid GBK", B("[Table]\r\nTitle=\xB0\x20x\r\n"), std::nullopt, F::TitleNotText, 2, E::Gbk},
+        {"a lone surrogate in UTF-16", Bytes{0xFF, 0xFE, '[', 0, 'T', 0, 'a', 0, 'b', 0, 'l', 0, 'e', 0, ']', 0, '\n', 0,
+                                            'T', 0, 'i', 0, 't', 0, 'l', 0, 'e', 0, '=', 0, 0x00, 0xD8, 'x', 0},
+         std::nullopt, F::TitleNotText, 2, E::Utf16Le},
+        {"a control character", B("[Table]\r\nTitle=a\tb\r\n"), std::nullopt, F::TitleControl, 2},
+        {"a NUL: UTF-16 without its BOM is no text we read", B(std::string("[\0T\0a\0b\0", 8)), std::nullopt,
+         F::NotText, 1},
+        {"at the size limit", nearLimit, table2Utf8, F::None, 2},
+        {"one byte over it", overLimit, std::nullopt, F::TooLarge, 0},
+        {"GBK with a ']' as a pair's second byte is no section", B("[Table]\r\n[\x81]\r\nTitle=abc\r\n"), "abc",
+         F::None, 3, E::Gbk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableSettings read = ReadTableSettings(View(c.file));
+        EXPECT_EQ(read.title, c.title);
+        EXPECT_EQ(read.fault, c.fault);
+        EXPECT_EQ(read.line, c.line);
+        if (c.title || c.fault == F::TitleNotText) {
+            EXPECT_EQ(read.encoding, c.encoding);
+        }
+    }
+}
+
+// A megabyte of settings-like text is refused by its size, before anything in it is read.
+TEST(TableSettings, OneMegabyteIsRefusedQuickly) {
+    std::string big = bom + "[Table]\r\nTitle=" + table2Utf8 + "\r\n";
+    big.resize(1 << 20, '#');
+    const auto start = std::chrono::steady_clock::now();
+    const TableSettings read = ReadTableSettings(View(big));
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_EQ(read.fault, F::TooLarge);
+    EXPECT_FALSE(read.title);
+    std::printf("[ figure   ] a 1 MB settings file refused in %lld us\n", static_cast<long long>(us.count()));
+}
+
+TEST(TableSettings, WrittenFileReadsBackAsWritten) {
+    const std::string titles[] = {table2Utf8, " leading", "trailing ", "\"quoted\"", "a=b;c#d", "\"half"};
+    for (const std::string& title : titles) {
+        SCOPED_TRACE(title);
+        const std::string file = TableSettingsFile(title);
+        EXPECT_EQ(file.substr(0, 3), bom);
+        EXPECT_EQ(file.find('\n'), file.find("\r\n") + 1) << "CRLF";
+        EXPECT_EQ(ReadTableSettings(View(file)).title, title);
+    }
+    EXPECT_EQ(TableSettingsFile(table2Utf8), bom + "[Table]\r\nTitle=" + table2Utf8 + "\r\n");
+    EXPECT_EQ(TableSettingsFile(std::nullopt), bom + "[Table]\r\n") << "the default: the key removed";
+    EXPECT_FALSE(ReadTableSettings(View(TableSettingsFile(std::nullopt))).title);
+}
+
+TEST(TableSettings, NoticesNameTheFileTheLineAndTheReason) {
+    const Text chinesePath = "D:\\游戏 工具\\挂机\\VeskAutoPlay.ini";
+    struct NoticeCase {
+        const char* name;
+        TableSettings settings;
+        std::uint32_t error;
+        Text says;
+    };
+    auto fault = [](F f, std::size_t line, E e = E::Utf8) {
+        TableSettings s;
+        s.fault = f;
+        s.line = line;
+        s.encoding = e;
+        return s;
+    };
+    const NoticeCase cases[] = {
+        {"empty title", fault(F::EmptyTitle, 3), 0, "“" + chinesePath + "”第 3 行：游戏桌标题是空的。"},
+        {"too long", fault(F::TitleTooLong, 2), 0, "第 2 行：游戏桌标题超过 255 个字符"},
+        {"invalid GBK", fault(F::TitleNotText, 7, E::Gbk), 0, "第 7 行：游戏桌标题不是有效的 GBK 文本"},
+        {"unreadable: no line", fault(F::Unreadable, 0), 5, "“" + chinesePath + "”：无法读取这个文件（系统错误 5）"},
+        {"too large", fault(F::TooLarge, 0), 0, "：文件大于 64 KB"},
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Notice notice = SettingsFaultNotice(chinesePath, c.settings, c.error);
+        EXPECT_EQ(notice.cause, NoticeCause::Settings);
+        EXPECT_NE(notice.text.find(c.says), Text::npos) << notice.text;
+        EXPECT_NE(notice.text.find("菜单“选择游戏桌”"), Text::npos);
+        EXPECT_LE(GbkCharacters(notice.title), 63u);
+        EXPECT_LE(GbkCharacters(notice.text), 255u);
+    }
+    const Text longPath = "C:\\" + std::string(300, 'p') + "\\VeskAutoPlay.ini";
+    const Notice shortened = SettingsFaultNotice(longPath, fault(F::EmptyTitle, 1));
+    EXPECT_LE(GbkCharacters(shortened.text), 255u);
+    EXPECT_EQ(shortened.text.find("“…" + std::string(72, 'p') + "\\VeskAutoPlay.ini”"), 0u) << "the end stays";
+    const Notice notSaved = SettingsNotSavedNotice(longPath, longPath, 5);
+    EXPECT_LE(GbkCharacters(notSaved.text), 255u);
+    EXPECT_NE(notSaved.text.find("系统错误 5"), Text::npos);
+}
+
+TEST(TableTitles, MenuListsTheDefaultTheTableInUseAndTheOpenTablesOnce) {
+    const Text def(defaultTableTitle);
+    const Text t2 = "百人牛牛 ［ 1000入场 - 第 2 桌 ］", t10 = "百人牛牛 ［ 1000入场 - 第 10 桌 ］",
+               t5000 = "百人牛牛 ［ 5000入场 - 第 1 桌 ］";
+    struct MenuCase {
+        const char* name;
+        Text inUse;
+        std::vector<Text> open;
+        std::vector<Text> titles;
+        std::size_t checked;
+    };
+    const MenuCase cases[] = {
+        {"nothing open", def, {}, {def}, 0},
+        {"the default open is listed once", def, {def, t2}, {def, t2}, 0},
+        {"natural order, duplicates once", t2, {t10, t5000, t2, t2, def}, {def, t2, t10, t5000}, 1},
+        {"the table in use listed though it is closed", t10, {t2}, {def, t10, t2}, 1},
+    };
+    for (const MenuCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TableMenuItem> items = TableMenuItems(c.inUse, c.open);
+        std::vector<Text> titles;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            titles.push_back(items[i].title);
+            EXPECT_EQ(items[i].checked, i == c.checked) << i;
+            EXPECT_EQ(items[i].open, std::find(c.open.begin(), c.open.end(), items[i].title) != c.open.end()) << i;
+        }
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(items[0].label, def + "（默认）");
+    }
+    const std::vector<TableMenuItem> odd = TableMenuItems(def, {"A&B", std::string(100, 'x') + "桌"});
+    EXPECT_EQ(odd[1].label, "A&&B") << "an & is no access key";
+    EXPECT_EQ(odd[2].label, std::string(59, 'x') + "…");
+    EXPECT_EQ(odd[2].title, std::string(100, 'x') + "桌") << "the whole title is what is chosen";
+}
+
+TEST(TableTitles, ShortenKeepsWholeGbkCharacters) {
+    EXPECT_EQ(ShortenTitle("abc", 3), "abc");
+    EXPECT_EQ(ShortenTitle("abcd", 3), "ab…");
+    EXPECT_EQ(ShortenTitle("第二张桌子", 3), "第二…");
+    EXPECT_EQ(ShortenTitle("a第二", 2), "a…");
+}
+
+// The table chosen shows in the tooltip and the notices; the default's texts stay as they were.
+TEST(PlayStatus, ChosenTableShowsInTooltipAndNotFoundNamesOpenTables) {
+    const Text def(defaultTableTitle);
+    const Text t2 = "百人牛牛 ［ 1000入场 - 第 2 桌 ］";
+    PlayStatus status(def);
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：未开始挂机");
+    std::vector<Notice> notices = status.PinPressed(false, {t2, "a", "b", "c"});
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "未找到游戏桌“" + def + "”");
+    EXPECT_NE(notices[0].text.find("目前打开的游戏桌有“" + t2 + "”、“a”、“b”等。"), Text::npos) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("\n要玩其中一张，请在通知区域图标的菜单“选择游戏桌”中选择它。"), Text::npos);
+
+    EXPECT_TRUE(status.TableChosen(t2).empty());
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + t2) << "the old table's notice is over";
+    Sight missing;
+    missing.table = TableState::Missing;
+    missing.openTables = {def};
+    notices = status.StartPressed(missing);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].title, "未找到游戏桌“" + t2 + "”");
+    EXPECT_NE(notices[0].text.find("目前打开的游戏桌有“" + def + "”。"), Text::npos) << notices[0].text;
+    EXPECT_EQ(status.Tooltip(),
+              "Vesk棋牌挂机辅助：挂机中，已点击 0 局\n游戏桌：" + t2 + "\n未找到游戏桌“" + t2 + "”");
+
+    // Back to the default: the tooltip as before any choice.
+    status.TableChosen(def);
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：挂机中，已点击 0 局");
+}
+
+TEST(PlayStatus, LongestChosenTitleStillFitsTheNotificationArea) {
+    std::string longest;
+    for (int i = 0; i < 255; ++i) longest += "桌";
+    PlayStatus status(longest);
+    Sight missing;
+    missing.table = TableState::Missing;
+    missing.openTables = {longest, longest, longest, longest};
+    std::vector<Notice> notices = status.StartPressed(missing);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_LE(GbkCharacters(notices[0].title), 63u);
+    EXPECT_LE(GbkCharacters(notices[0].text), 255u);
+    for (int i = 0; i < 3; ++i) status.RoundClicked({23, 59, 59});
+    status.StopPressed();
+    EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
+    // Without a problem line there is room for the table, shortened.
+    PlayStatus quiet(longest);
+    quiet.StartPressed({});
+    for (int i = 0; i < 3; ++i) quiet.RoundClicked({23, 59, 59});
+    quiet.StopPressed();
+    EXPECT_LE(GbkCharacters(quiet.Tooltip()), 127u) << quiet.Tooltip();
+    EXPECT_NE(quiet.Tooltip().find("\n游戏桌：桌桌"), Text::npos) << quiet.Tooltip();
+    EXPECT_EQ(quiet.Tooltip().substr(quiet.Tooltip().size() - 4), "桌…");
+}
+
+}  // namespace
+}  // namespace vesk::automation
