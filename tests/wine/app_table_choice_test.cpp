@@ -18,6 +18,7 @@
 #include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/ToolTray.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk::test {
@@ -26,12 +27,6 @@ namespace {
 const std::wstring table2 = L"百人牛牛 ［ 1000入场 - 第 2 桌 ］";
 const std::wstring room5000 = L"百人牛牛 ［ 5000入场 - 第 1 桌 ］";
 const std::wstring defaultTitle = L"百人牛牛 ［ 1000入场 - 第 1 桌 ］";
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
 
 // A folder of this test's own under the temporary folder, its name in Chinese, removed with what it holds.
 class Folder {
@@ -338,50 +333,6 @@ TEST(TableMenu, ListsTheOpenTablesAfterTheDefaultAndChecksTheOneInUse) {
 
 // ---- the real program, from a folder of its own ----
 
-class ToolTray {
-public:
-    explicit ToolTray(const ToolProcess& tool) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(tool.Window(), &id);
-        processId_ = id;
-        window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
-    }
-    HWND Window() const { return window_; }
-    std::wstring Tooltip() const { return TextOf(window_); }
-    std::wstring LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
-    int Notices() const { return _wtoi(LastNotice().c_str()); }
-
-    // Through the menu as a player does with the keyboard: 选择游戏桌, then the item `index` of its submenu.
-    bool ChooseTable(int index) const {
-        PostMessageW(window_, trayIconMessage, 1, WM_RBUTTONUP);
-        HWND menu = WaitForWindow([&]() -> HWND {
-            HWND found = FindProcessWindow(processId_, L"#32768");
-            return found && IsWindowVisible(found) ? found : nullptr;
-        });
-        if (!menu) return false;
-        // The menu opens where the cursor is, and a cursor resting on an item selects it whenever the mouse
-        // is next looked at: it goes to the far corner, so that only the keys move the selection.
-        RECT shown{};
-        GetWindowRect(menu, &shown);
-        const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-        SetCursorPos(shown.left + shown.right < width ? width - 1 : 0,
-                     shown.top + shown.bottom < height ? height - 1 : 0);
-        PumpFor(150);
-        std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_RIGHT};
-        keys.insert(keys.end(), index, VK_DOWN);
-        keys.push_back(VK_RETURN);
-        for (WORD key : keys) {
-            keybd_event(static_cast<BYTE>(key), 0, 0, 0);
-            keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
-            PumpFor(150);
-        }
-        return WaitUntil([&] { return !IsWindowVisible(menu); }, 3000);
-    }
-
-private:
-    DWORD processId_ = 0;
-    HWND window_ = nullptr;
-};
 
 // The child inherits this process's environment: its %APPDATA% goes into the test's folder.
 class AppDataIn {

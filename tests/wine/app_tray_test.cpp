@@ -18,6 +18,7 @@
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/ToolTray.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk::test {
@@ -34,12 +35,6 @@ bool IconShown(HWND owner) {
     data.hWnd = owner;
     data.uID = 1;
     return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
 }
 
 std::wstring Wide(const char* gbk) { return WideFromGbk(gbk); }
@@ -399,25 +394,6 @@ TEST(TaskbarCreatedFilter, TheNewestAllowanceThereIsIsAsked) {
 
 // ---- the real program beside the stand-in table ----
 
-class ToolTray {
-public:
-    explicit ToolTray(const ToolProcess& tool) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(tool.Window(), &id);
-        window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
-    }
-    HWND Window() const { return window_; }
-    std::wstring Tooltip() const { return TextOf(window_); }
-    // "<count>\n<title>\n<text>" of the last notice.
-    std::wstring LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
-    int Notices() const { return _wtoi(LastNotice().c_str()); }
-    bool WaitForTooltip(const std::wstring& expected, DWORD ms) const {
-        return WaitUntil([&] { return Tooltip() == expected; }, ms);
-    }
-
-private:
-    HWND window_ = nullptr;
-};
 
 TEST(TrayEndToEnd, TooltipFollowsPinStartAndARoundAndTheIconGoesWithTheWindow) {
     StandinTable table({.at = {150, 60}, .desktop = true, .armed = true});

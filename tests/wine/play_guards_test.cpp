@@ -20,6 +20,7 @@
 #include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
+#include "tests/wine/support/ToolTray.h"
 #include "tests/wine/support/WineTest.h"
 #include "tests/wine/support/Witness.h"
 #include "tools/standin-table/Protocol.h"
@@ -32,12 +33,6 @@ using automation::probePoint;
 using automation::secondClickPoint;
 
 std::wstring Wide(const char* gbk) { return WideFromGbk(gbk); }
-
-std::wstring TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
 
 // The points of a table pinned at the corner at 100 %.
 bool CoversAPoint(const RECT& r) {
@@ -102,19 +97,6 @@ TEST(MainWindowClearing, PinMovesTheWindowOffThePinnedTablesPoints) {
     EXPECT_FALSE(CoversAPoint(WindowRect(tool.Window())));
 }
 
-class ToolTray {
-public:
-    explicit ToolTray(const ToolProcess& tool) {
-        DWORD id = 0;
-        GetWindowThreadProcessId(tool.Window(), &id);
-        window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
-    }
-    std::wstring Tooltip() const { return TextOf(window_); }
-    std::wstring LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
-
-private:
-    HWND window_ = nullptr;
-};
 
 // A topmost window of another program over the second spot only: the first press reaches the table, the
 // second is not made (no press, no release, the cursor still goes there), a notice names the window; once it

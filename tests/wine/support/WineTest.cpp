@@ -127,4 +127,10 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass) {
     return search.found;
 }
 
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return text;
+}
+
 }  // namespace vesk::test

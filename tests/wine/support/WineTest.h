@@ -44,5 +44,7 @@ void PumpFor(DWORD ms);
 void PumpUntil(std::uint64_t tickMs);
 // The top-level window of process `processId` with this class (any title); null when none.
 HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass);
+// A window's text, up to 1023 characters.
+std::wstring TextOf(HWND window);
 
 }  // namespace vesk::test

@@ -1,0 +1,48 @@
+#include "tests/wine/support/ToolTray.h"
+
+#include <vector>
+
+#include "app/Tray.h"
+#include "app/TrayIcon.h"
+
+namespace vesk::test {
+
+ToolTray::ToolTray(const ToolProcess& tool) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(tool.Window(), &id);
+    processId_ = id;
+    window_ = WaitForWindow([&] { return FindProcessWindow(id, trayWindowClass); });
+}
+
+std::wstring ToolTray::LastNotice() const { return TextOf(FindWindowExW(window_, nullptr, L"Static", nullptr)); }
+
+bool ToolTray::WaitForTooltip(const std::wstring& expected, DWORD ms) const {
+    return WaitUntil([&] { return Tooltip() == expected; }, ms);
+}
+
+bool ToolTray::ChooseTable(int index) const {
+    PostMessageW(window_, trayIconMessage, 1, WM_RBUTTONUP);
+    HWND menu = WaitForWindow([&]() -> HWND {
+        HWND found = FindProcessWindow(processId_, L"#32768");
+        return found && IsWindowVisible(found) ? found : nullptr;
+    });
+    if (!menu) return false;
+    // The menu opens where the cursor is, and a cursor resting on an item selects it whenever the mouse is next
+    // looked at: it goes to the far corner, so that only the keys move the selection.
+    RECT shown{};
+    GetWindowRect(menu, &shown);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    SetCursorPos(shown.left + shown.right < width ? width - 1 : 0, shown.top + shown.bottom < height ? height - 1 : 0);
+    PumpFor(150);
+    std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_RIGHT};
+    keys.insert(keys.end(), index, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    for (WORD key : keys) {
+        keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+        keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+        PumpFor(150);
+    }
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, 3000);
+}
+
+}  // namespace vesk::test

@@ -1,0 +1,28 @@
+// The notification-area icon of a VeskAutoPlay.exe started by a test, read through its hidden window.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "tests/wine/support/ToolProcess.h"
+
+namespace vesk::test {
+
+class ToolTray {
+public:
+    explicit ToolTray(const ToolProcess& tool);
+    HWND Window() const { return window_; }
+    std::wstring Tooltip() const { return TextOf(window_); }
+    // "<count>\n<title>\n<text>" of the last notice.
+    std::wstring LastNotice() const;
+    int Notices() const { return _wtoi(LastNotice().c_str()); }
+    bool WaitForTooltip(const std::wstring& expected, DWORD ms) const;
+    // Through the menu as a player does with the keyboard: 选择游戏桌, then the item `index` of its submenu.
+    bool ChooseTable(int index) const;
+
+private:
+    DWORD processId_ = 0;
+    HWND window_ = nullptr;
+};
+
+}  // namespace vesk::test
