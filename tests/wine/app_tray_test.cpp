@@ -506,6 +506,7 @@ TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
         return found && IsWindowVisible(found) ? found : nullptr;
     });
     ASSERT_NE(menu, nullptr) << "no menu";
+    MoveCursorAwayFrom(menu);
     // Up from no selection lands on the last item, 退出.
     keybd_event(VK_UP, 0, 0, 0);
     keybd_event(VK_UP, 0, KEYEVENTF_KEYUP, 0);

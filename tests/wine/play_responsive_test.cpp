@@ -173,6 +173,7 @@ TEST(MainThreadCheck, IconMenuAskedForDuringItsClicksOpensAfterThem) {
         3000);
     const std::uint64_t opened = GetTickCount64();
     ASSERT_NE(menu, nullptr) << "no menu";
+    MoveCursorAwayFrom(menu);
     keybd_event(VK_ESCAPE, 0, 0, 0);
     keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
     ASSERT_TRUE(WaitUntil([&] { return ClicksSince(check.table, check.start).size() >= 2; }, 2000));

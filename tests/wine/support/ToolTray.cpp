@@ -27,13 +27,7 @@ bool ToolTray::ChooseTable(int index) const {
         return found && IsWindowVisible(found) ? found : nullptr;
     });
     if (!menu) return false;
-    // The menu opens where the cursor is, and a cursor resting on an item selects it whenever the mouse is next
-    // looked at: it goes to the far corner, so that only the keys move the selection.
-    RECT shown{};
-    GetWindowRect(menu, &shown);
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    SetCursorPos(shown.left + shown.right < width ? width - 1 : 0, shown.top + shown.bottom < height ? height - 1 : 0);
-    PumpFor(150);
+    MoveCursorAwayFrom(menu);
     std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_RIGHT};
     keys.insert(keys.end(), index, VK_DOWN);
     keys.push_back(VK_RETURN);

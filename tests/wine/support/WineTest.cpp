@@ -127,6 +127,14 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass) {
     return search.found;
 }
 
+void MoveCursorAwayFrom(HWND window) {
+    RECT shown{};
+    GetWindowRect(window, &shown);
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    SetCursorPos(shown.left + shown.right < width ? width - 1 : 0, shown.top + shown.bottom < height ? height - 1 : 0);
+    PumpFor(150);
+}
+
 std::wstring TextOf(HWND window) {
     wchar_t text[1024] = {};
     GetWindowTextW(window, text, 1024);

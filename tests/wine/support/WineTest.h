@@ -44,6 +44,10 @@ void PumpFor(DWORD ms);
 void PumpUntil(std::uint64_t tickMs);
 // The top-level window of process `processId` with this class (any title); null when none.
 HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass);
+// Puts the cursor in the screen corner farthest from `window` and lets a moment pass: a menu opens where the
+// cursor is, and a cursor resting on one of its items selects it (or opens its submenu) whenever the mouse is
+// next looked at, which would move the selection under a test's keys.
+void MoveCursorAwayFrom(HWND window);
 // A window's text, up to 1023 characters.
 std::wstring TextOf(HWND window);
 
