@@ -117,7 +117,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         return seen;
     };
     auto withRights = [&](std::vector<Notice> notices) {
-        for (Notice& n : status_.RightsLooked(TableRunsHigher(reinterpret_cast<HWND>(detail)))) notices.push_back(n);
+        for (Notice& n : status_.RightsLooked(TableRights(reinterpret_cast<HWND>(detail)))) notices.push_back(n);
         return notices;
     };
     std::vector<Notice> notices;

@@ -1,5 +1,6 @@
-# The contact line at the end of 标签1 and the QR picture below it. The defaults are placeholders (an account
-# that belongs to no one and a picture that encodes nothing): whoever hands the tool out sets their own, e.g.
+# The contact line at the end of 标签1 and the QR picture below it. The defaults are placeholders (words that say
+# the publisher filled in no account, and a picture that says there is no code to scan): whoever hands the
+# tool out sets their own, e.g.
 #   cmake --preset windows -DVESK_CONTACT_ACCOUNT=my-id -DVESK_CONTACT_PICTURE=/path/to/qr.png
 # Both are checked here, when the build is configured, so that a wrong one never reaches a program.
 #
@@ -57,7 +58,14 @@ if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   return()
 endif()
 
-set(VESK_CONTACT_ACCOUNT "example-id-0000" CACHE STRING
+# The placeholder cannot be anyone's account name (full-width brackets, Chinese words), so nobody can register
+# it and receive the players who write to it. A build tree configured before still holds the old placeholder,
+# which looked like a real account name: it takes the new one.
+set(VESK_CONTACT_PLACEHOLDER "（发布者未填写）")
+if(VESK_CONTACT_ACCOUNT STREQUAL "example-id-0000")
+  set(VESK_CONTACT_ACCOUNT "${VESK_CONTACT_PLACEHOLDER}" CACHE STRING "" FORCE)
+endif()
+set(VESK_CONTACT_ACCOUNT "${VESK_CONTACT_PLACEHOLDER}" CACHE STRING
     "The messaging account at the end of the main window's text (a placeholder by default)")
 set(VESK_CONTACT_PICTURE "${CMAKE_SOURCE_DIR}/app/resources/picture.png" CACHE FILEPATH
     "The 139 x 129 PNG picture (a QR code) of the main window (a placeholder by default)")

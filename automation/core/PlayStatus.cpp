@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "automation/core/NoticeTitles.h"
 #include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
 
@@ -38,8 +39,9 @@ const char* SpotName(Spot spot) {
 
 Notice NotFound(const Text& tableTitle, const std::vector<Text>& openTables) {
     // The notice's fields hold 63 and 255 characters; a title of up to 255 is shortened to fit them.
-    Notice notice{NoticeCause::TableNotFound, "未找到游戏桌“" + ShortenTitle(tableTitle, 54) + "”",
-                  "没有找到标题为“" + ShortenTitle(tableTitle, 60) + "”的游戏桌窗口。"};
+    Notice notice = MakeNotice(NoticeKind::TableNotFound,
+                               "没有找到标题为“" + ShortenTitle(tableTitle, 60) + "”的游戏桌窗口。",
+                               ShortenTitle(tableTitle, 54));
     if (openTables.empty()) {
         notice.text += "\n请先登录游戏、打开这张桌子，再点击窗口固定和开始挂机。";
         return notice;
@@ -54,46 +56,52 @@ Notice NotFound(const Text& tableTitle, const std::vector<Text>& openTables) {
 }
 
 Notice Closed() {
-    return {NoticeCause::TableGone, "游戏桌窗口已关闭",
-            "挂机时游戏桌窗口被关闭了。\n请重新打开游戏桌，点击窗口固定，再点击开始挂机。"};
+    return MakeNotice(NoticeKind::TableClosed, "挂机时游戏桌窗口被关闭了。\n请重新打开游戏桌，点击窗口固定，再点击开始挂机。");
 }
 
 Notice Hidden() {
-    return {NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏",
-            "游戏桌窗口被最小化或隐藏了，检查点看不到它。\n请把游戏桌窗口恢复显示，留在屏幕左上角。"};
+    return MakeNotice(NoticeKind::TableHidden,
+                      "游戏桌窗口被最小化或隐藏了，检查点看不到它。\n请把游戏桌窗口恢复显示，留在屏幕左上角。");
 }
 
 Notice OffScreen() {
-    return {NoticeCause::SpotsOffScreen, "游戏桌的点击点在屏幕之外",
-            "游戏桌的检查点或点击点落在屏幕之外（屏幕太小，或显示缩放太大）。\n请调高屏幕分辨率，"
-            "或把显示缩放设为 100%，再点击窗口固定和开始挂机。"};
+    return MakeNotice(NoticeKind::SpotsOffScreen,
+                      "游戏桌的检查点或点击点落在屏幕之外（屏幕太小，或显示缩放太大）。\n请调高屏幕分辨率，"
+                      "或把显示缩放设为 100%，再点击窗口固定和开始挂机。");
 }
 
 Notice OutsideView() {
-    return {NoticeCause::ProbeOutsideView, "游戏桌不在屏幕左上角",
-            "检查点 (336, 638) 不在游戏桌的画面上：游戏桌没有固定在屏幕左上角。\n请点击窗口固定，再点击开始挂机。"};
+    return MakeNotice(NoticeKind::ProbeOutsideView,
+                      "检查点 (336, 638) 不在游戏桌的画面上：游戏桌没有固定在屏幕左上角。\n请点击窗口固定，再点击开始挂机。");
 }
 
 Notice Covered(const Sight& sight) {
     if (sight.coveredByOwnWindow) {
-        return {NoticeCause::Covered, "主窗口挡住了游戏桌",
-                "主窗口“" + sight.ownWindowTitle + "”挡住了游戏桌的" + SpotName(sight.covered) +
-                    "。\n挂机时工具会在检查前自动把主窗口移开，挡不开时把它最小化，无需手动拖动。"};
+        return MakeNotice(NoticeKind::CoveredByMainWindow,
+                          "主窗口“" + sight.ownWindowTitle + "”挡住了游戏桌的" + SpotName(sight.covered) +
+                              "。\n挂机时工具会在检查前自动把主窗口移开，挡不开时把它最小化，无需手动拖动。");
     }
-    return {NoticeCause::Covered, "另一个窗口挡住了游戏桌",
-            Text("另一个窗口挡住了游戏桌的") + SpotName(sight.covered) + "。\n请移开这个窗口，让游戏桌完整地露出来。"};
+    return MakeNotice(NoticeKind::CoveredByOtherWindow, Text("另一个窗口挡住了游戏桌的") + SpotName(sight.covered) +
+                                                            "。\n请移开这个窗口，让游戏桌完整地露出来。");
 }
 
 Notice Locked() {
-    return {NoticeCause::ScreenLocked, "屏幕已锁定，暂停点击",
-            "屏幕已锁定，或正显示安全桌面（如管理员权限确认窗口），工具不会点击。\n解锁屏幕或关闭确认窗口后，"
-            "下一次检查会照常进行。"};
+    return MakeNotice(NoticeKind::ScreenLocked,
+                      "屏幕已锁定，或正显示安全桌面（如管理员权限确认窗口），工具不会点击。\n解锁屏幕或关闭确认窗口后，"
+                      "下一次检查会照常进行。");
 }
 
-Notice Higher() {
-    return {NoticeCause::HigherRights, "游戏以更高的权限运行",
-            "游戏以管理员身份运行，本工具没有：Windows 会丢弃本工具的点击。\n请关闭本工具，右键点击它，选择"
-            "“以管理员身份运行”，再点击窗口固定和开始挂机。"};
+// A game that will not show its rights is most likely elevated, but not surely: the notice says "可能", so
+// that a player checks before running the tool elevated for nothing.
+Notice Higher(ProcessRights rights) {
+    if (rights == ProcessRights::Denied) {
+        return MakeNotice(NoticeKind::MaybeHigherRights,
+                          "游戏不肯告诉本工具它的权限，可能是以管理员身份运行的；那样 Windows 会丢弃本工具的点击。\n"
+                          "请先在任务管理器里确认（见使用说明），确实如此再以管理员身份运行本工具。");
+    }
+    return MakeNotice(NoticeKind::HigherRights,
+                      "游戏以管理员身份运行，本工具没有：Windows 会丢弃本工具的点击。\n请关闭本工具，右键点击它，选择"
+                      "“以管理员身份运行”，再点击窗口固定和开始挂机。");
 }
 
 Text ShortName(const Text& name) {
@@ -104,9 +112,9 @@ Text ShortName(const Text& name) {
 
 Notice Skipped(Spot spot, const Text& inTheWay) {
     const Text name = ShortName(inTheWay);
-    return {NoticeCause::ClickSkipped, "已跳过点击：另一个窗口挡住了游戏桌",
-            "窗口“" + name + "”挡住了游戏桌的" + SpotName(spot) +
-                "，为免点到它，这次点击没有点下去。\n请关闭或移开这个窗口；移开后，下一次检查会照常点击。"};
+    return MakeNotice(NoticeKind::ClickSkipped,
+                      "窗口“" + name + "”挡住了游戏桌的" + SpotName(spot) +
+                          "，为免点到它，这次点击没有点下去。\n请关闭或移开这个窗口；移开后，下一次检查会照常点击。");
 }
 
 Text Clock(TimeOfDay at) {
@@ -157,8 +165,8 @@ std::vector<Notice> PlayStatus::ClickSkipped(Spot spot, const Text& inTheWay) {
     return Update({Skipped(spot, inTheWay)}, {NoticeCause::ClickSkipped});
 }
 
-std::vector<Notice> PlayStatus::RightsLooked(bool tableHigher) {
-    if (tableHigher) return Update({Higher()}, {NoticeCause::HigherRights});
+std::vector<Notice> PlayStatus::RightsLooked(ProcessRights rights) {
+    if (rights != ProcessRights::NotHigher) return Update({Higher(rights)}, {NoticeCause::HigherRights});
     return Update({}, {NoticeCause::HigherRights});
 }
 

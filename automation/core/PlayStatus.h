@@ -42,6 +42,10 @@ enum class NoticeCause {
     Settings
 };
 
+// How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process
+// does to ours, but not only one.
+enum class ProcessRights : std::uint8_t { NotHigher, Higher, Denied };
+
 struct Notice {
     NoticeCause cause;
     Text title;  // GBK, at most 63 characters
@@ -65,7 +69,7 @@ public:
     // A press not made because another window lay at `spot`; `inTheWay` names it (GBK: title, else class).
     std::vector<Notice> ClickSkipped(Spot spot, const Text& inTheWay);
     // Looked at on the pin and the start: whether the table's process runs with higher rights than ours.
-    std::vector<Notice> RightsLooked(bool tableHigher);
+    std::vector<Notice> RightsLooked(ProcessRights rights);
 
     // GBK, at most 127 characters: what a notification-area tooltip holds.
     Text Tooltip() const;

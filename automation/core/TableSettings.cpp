@@ -2,6 +2,7 @@
 // file that Notepad of Windows 10 writes; this reader takes all of them and tells why it refuses one.
 #include "automation/core/TableSettings.h"
 
+#include "automation/core/NoticeTitles.h"
 #include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
 
@@ -140,15 +141,14 @@ std::string TableSettingsFile(std::optional<std::string_view> utf8Title) {
 Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError) {
     Text where = "“" + ShortPath(fileName, 90) + "”";
     if (settings.line != 0) where += "第 " + std::to_string(settings.line) + " 行";
-    return {NoticeCause::Settings, "设置文件有误，已改用默认游戏桌",
-            where + "：" + Reason(settings, systemError) +
-                "。\n需要别的游戏桌时，请在通知区域图标的菜单“选择游戏桌”中选择。"};
+    return MakeNotice(NoticeKind::SettingsFault, where + "：" + Reason(settings, systemError) +
+                                                     "。\n需要别的游戏桌时，请在通知区域图标的菜单“选择游戏桌”中选择。");
 }
 
 Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError) {
-    return {NoticeCause::Settings, "无法保存游戏桌的选择",
-            "“" + ShortPath(besideProgram, 60) + "”和“" + ShortPath(appData, 60) + "”都无法写入（系统错误 " +
-                std::to_string(systemError) + "）。\n这次的选择在关闭程序前有效，下次启动仍用原来的游戏桌。"};
+    return MakeNotice(NoticeKind::SettingsNotSaved,
+                      "“" + ShortPath(besideProgram, 60) + "”和“" + ShortPath(appData, 60) + "”都无法写入（系统错误 " +
+                          std::to_string(systemError) + "）。\n这次的选择在关闭程序前有效，下次启动仍用原来的游戏桌。");
 }
 
 }  // namespace vesk::automation

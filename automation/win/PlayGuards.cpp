@@ -124,9 +124,9 @@ PressCheck CheckPress(POINT at) {
 
 bool ScreenLocked() { return !inputDesktopIsUsers.load()(); }
 
-bool TableRunsHigher(HWND view) {
-    if (!view || !IsWindow(view)) return false;
-    return processRights.load()(ProcessOf(view)) != ProcessRights::NotHigher;
+ProcessRights TableRights(HWND view) {
+    if (!view || !IsWindow(view)) return ProcessRights::NotHigher;
+    return processRights.load()(ProcessOf(view));
 }
 
 void KeepAwake(bool on) {
@@ -160,7 +160,7 @@ bool WindowsInputDesktopIsUsers() {
 }
 
 // Windows discards input sent to a process of a higher integrity level. Such a process also refuses to show
-// its token to ours, so a refusal is as good as "higher".
+// its token to ours; so may a process of another user or a protected one, so a refusal is told apart.
 ProcessRights WindowsProcessRights(DWORD processId) {
     const DWORD own = IntegrityOf(GetCurrentProcess());
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);

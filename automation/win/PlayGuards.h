@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
 
 namespace vesk::automation {
@@ -31,15 +32,15 @@ PressCheck CheckPress(POINT at);
 
 // The input desktop is not the user's: the screen is locked or a secure desktop (an elevation prompt) shows.
 bool ScreenLocked();
-// The table's process runs at a higher integrity level than ours, or will not say. False without a table.
-bool TableRunsHigher(HWND view);
+// Whether the table's process runs at a higher integrity level than ours, or will not say. NotHigher without a
+// table.
+ProcessRights TableRights(HWND view);
 
 // Keeps the system and the display on from the start to the stop or the exit. Main thread only: the state
 // belongs to the thread that asks for it.
 void KeepAwake(bool on);
 
 // Test seam: the Windows calls behind the guards. A null member stands for the Windows call itself.
-enum class ProcessRights : std::uint8_t { NotHigher, Higher, Denied };
 struct GuardCalls {
     bool (*inputDesktopIsUsers)() = nullptr;
     ProcessRights (*processRights)(DWORD processId) = nullptr;

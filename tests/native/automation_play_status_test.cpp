@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/NoticeTitles.h"
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Gbk.h"
 
@@ -16,10 +17,11 @@ const Text mainTitle = "Vesk棋牌挂机辅助V1.0   永久免费";
 struct Event {
     enum Kind { Pin, Start, Stop, Check, Round, Skip, Rights } kind;
     Sight sight{};
-    bool found = true;  // Rights: the table's process runs higher
+    bool found = true;
     TimeOfDay at{};
     Spot spot = Spot::None;
     Text inTheWay;
+    ProcessRights rights = ProcessRights::NotHigher;
 };
 
 Event PinFound(bool found) { return {Event::Pin, {}, found}; }
@@ -28,7 +30,8 @@ Event Stop() { return {Event::Stop}; }
 Event Check(Sight sight = {}) { return {Event::Check, sight}; }
 Event Round(int h, int m, int s) { return {Event::Round, {}, true, {h, m, s}}; }
 Event Skip(Spot spot, Text inTheWay) { return {Event::Skip, {}, true, {}, spot, std::move(inTheWay)}; }
-Event RightsHigher(bool higher) { return {Event::Rights, {}, higher}; }
+Event Rights(ProcessRights rights) { return {Event::Rights, {}, true, {}, Spot::None, {}, rights}; }
+Event RightsHigher(bool higher) { return Rights(higher ? ProcessRights::Higher : ProcessRights::NotHigher); }
 
 Sight Table(TableState state) {
     Sight sight;
@@ -67,7 +70,7 @@ std::vector<Notice> Feed(PlayStatus& status, const Event& event) {
         case Event::Check: return status.Checked(event.sight);
         case Event::Round: return status.RoundClicked(event.at);
         case Event::Skip: return status.ClickSkipped(event.spot, event.inTheWay);
-        case Event::Rights: return status.RightsLooked(event.found);
+        case Event::Rights: return status.RightsLooked(event.rights);
     }
     return {};
 }
@@ -181,6 +184,15 @@ TEST(PlayStatus, EventSequencesYieldTheirTooltipAndNotices) {
          {C::HigherRights},
          playing + "\n游戏以更高的权限运行",
          {"以管理员身份运行", "Windows 会丢弃本工具的点击"}},
+        {"a game that refuses to say is only maybe higher: the notice says so and sends the player to check first",
+         {Rights(ProcessRights::Denied), Start()},
+         {C::HigherRights},
+         playing + "\n游戏可能以更高的权限运行",
+         {"可能是以管理员身份运行的", "任务管理器"}},
+        {"a refusal that turns into a plain higher is told again, now flatly",
+         {Rights(ProcessRights::Denied), Rights(ProcessRights::Higher), Rights(ProcessRights::Higher)},
+         {C::HigherRights, C::HigherRights},
+         "Vesk棋牌挂机辅助：未开始挂机\n游戏以更高的权限运行"},
         {"rights equal again clear the cause", {RightsHigher(true), RightsHigher(false), Start()}, {C::HigherRights},
          playing},
         {"a check does not clear the rights: only a look at them does",
@@ -232,7 +244,7 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
     for (Notice& notice : status.Checked(Table(TableState::Missing))) notices.push_back(notice);
     for (Notice& notice : status.StartPressed(Table(TableState::Missing))) notices.push_back(notice);
     for (Notice& notice : status.ClickSkipped(Spot::SecondClick, Text(300, 'W'))) notices.push_back(notice);
-    for (Notice& notice : status.RightsLooked(true)) notices.push_back(notice);
+    for (Notice& notice : status.RightsLooked(ProcessRights::Denied)) notices.push_back(notice);
     for (Notice& notice : status.Checked(Locked())) notices.push_back(notice);
     ASSERT_EQ(notices.size(), 9u);
     for (const Notice& notice : notices) {
@@ -243,6 +255,22 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
     for (int i = 0; i < 3; ++i) status.ClickSkipped(Spot::FirstClick, "x");
     status.StopPressed();
     EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
+}
+
+// The guide is checked against this table, so every notice must take its title from it, once.
+TEST(PlayStatus, EveryNoticeKindHasOneTitleInTheTable) {
+    for (int kind = 0; kind <= static_cast<int>(NoticeKind::SettingsNotSaved); ++kind) {
+        int entries = 0;
+        for (const NoticeTitle& entry : noticeTitles) entries += static_cast<int>(entry.kind) == kind;
+        EXPECT_EQ(entries, 1) << "kind " << kind;
+    }
+    for (const NoticeTitle& entry : noticeTitles) {
+        const Notice notice = MakeNotice(entry.kind, "text", Text(54, 'T'));
+        EXPECT_EQ(notice.cause, entry.cause);
+        EXPECT_EQ(notice.title.find("%s"), Text::npos) << notice.title;
+        EXPECT_LE(GbkCharacters(notice.title), 63u) << notice.title;
+    }
+    EXPECT_EQ(MakeNotice(NoticeKind::TableNotFound, "", "桌").title, "未找到游戏桌“桌”");
 }
 
 TEST(PlayStatus, CharactersCountGbkPairsOnce) {

@@ -119,7 +119,7 @@ TEST_F(MainWindow, ControlsInStoredOrderAtTheirPlacesWithTheirTexts) {
     const std::wstring instructions = TextOf(children[2]);
     EXPECT_EQ(instructions.rfind(L"说明：\r\n1、本工具永久免费使用。\r\n", 0), 0u);
     EXPECT_NE(instructions.find(L"\r\n4、使用方法：登录游戏，点击窗口固定，进入百人牛牛，然后点击挂机即可。\r\n"), std::wstring::npos);
-    // The account is a build option (VESK_CONTACT_ACCOUNT, example-id-0000 unless the build names another).
+    // The account is a build option (VESK_CONTACT_ACCOUNT, （发布者未填写） unless the build names another).
     const std::wstring ending = L"请加作者微信，微信号：" + WideFromGbk(VESK_CONTACT_ACCOUNT);
     EXPECT_EQ(instructions.substr(instructions.size() - std::min(instructions.size(), ending.size())), ending);
 }

@@ -244,7 +244,7 @@ TEST(GuardSeams, RightsDesktopAndExecutionStateYieldTheirNoticesAndCalls) {
          {awake, ES_CONTINUOUS}},
         {"higher rights", automation::ProcessRights::Higher, true, false, "游戏以更高的权限运行",
          {awake, ES_CONTINUOUS}},
-        {"a denied query counts as higher", automation::ProcessRights::Denied, true, false, "游戏以更高的权限运行",
+        {"a denied query is told as maybe higher", automation::ProcessRights::Denied, true, false, "游戏可能以更高的权限运行",
          {awake, ES_CONTINUOUS}},
         {"locked", automation::ProcessRights::NotHigher, false, false, "屏幕已锁定，暂停点击", {awake, ES_CONTINUOUS}},
         {"stop clears the state, the exit has nothing left to clear", automation::ProcessRights::NotHigher, true, true,

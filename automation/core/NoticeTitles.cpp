@@ -1,0 +1,33 @@
+#include "automation/core/NoticeTitles.h"
+
+namespace vesk::automation {
+
+// One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
+const NoticeTitle noticeTitles[13] = {
+    {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
+    {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
+    {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
+    {NoticeKind::SpotsOffScreen, NoticeCause::SpotsOffScreen, "游戏桌的点击点在屏幕之外"},
+    {NoticeKind::ProbeOutsideView, NoticeCause::ProbeOutsideView, "游戏桌不在屏幕左上角"},
+    {NoticeKind::CoveredByMainWindow, NoticeCause::Covered, "主窗口挡住了游戏桌"},
+    {NoticeKind::CoveredByOtherWindow, NoticeCause::Covered, "另一个窗口挡住了游戏桌"},
+    {NoticeKind::ClickSkipped, NoticeCause::ClickSkipped, "已跳过点击：另一个窗口挡住了游戏桌"},
+    {NoticeKind::HigherRights, NoticeCause::HigherRights, "游戏以更高的权限运行"},
+    {NoticeKind::MaybeHigherRights, NoticeCause::HigherRights, "游戏可能以更高的权限运行"},
+    {NoticeKind::ScreenLocked, NoticeCause::ScreenLocked, "屏幕已锁定，暂停点击"},
+    {NoticeKind::SettingsFault, NoticeCause::Settings, "设置文件有误，已改用默认游戏桌"},
+    {NoticeKind::SettingsNotSaved, NoticeCause::Settings, "无法保存游戏桌的选择"},
+};
+
+Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {
+    for (const NoticeTitle& entry : noticeTitles) {
+        if (entry.kind != kind) continue;
+        Text title = entry.title;
+        // '%' is never a GBK pair's byte (those are 0x40 and up), so the marker cannot be half a character.
+        if (const auto at = title.find("%s"); at != Text::npos) title.replace(at, 2, tableTitle);
+        return {entry.cause, std::move(title), std::move(text)};
+    }
+    return {NoticeCause::Settings, {}, std::move(text)};
+}
+
+}  // namespace vesk::automation
