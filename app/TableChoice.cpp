@@ -116,6 +116,8 @@ TableChoice::Files TableChoice::ProgramFiles() {
     return files;
 }
 
+TableChoice::TableChoice(Files files) : TableChoice(std::move(files), FileCalls()) {}
+
 TableChoice::TableChoice(Files files, FileCalls calls)
     : files_(std::move(files)), calls_(std::move(calls)), title_(automation::defaultTableTitle) {
     using namespace automation;

@@ -36,7 +36,8 @@ public:
     };
 
     // Reads the choice; writes nothing. No file: the default table.
-    explicit TableChoice(Files files, FileCalls calls = {});
+    explicit TableChoice(Files files);
+    TableChoice(Files files, FileCalls calls);
 
     const Text& Title() const { return title_; }  // GBK
     // The notice for a file that could not be used, once.
