@@ -496,6 +496,27 @@ private:
     DWORD oldType_ = REG_EXPAND_SZ;
 };
 
+// The program started again with the 5000-entry room's table remembered: the tooltip names it, the pin brings
+// the stand-in of that title to the corner, and the start plays it with no notice.
+void RestartedPinsAndPlaysRoom5000(const std::wstring& program, StandinTable& table) {
+    ToolProcess tool(program);
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 3000);
+    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
+        << "pinned at the corner";
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 3000))
+        << DescribeClicks(ClicksSince(table, start), start);
+    const std::vector<TableClick> clicks = ClicksSince(table, start);
+    EXPECT_EQ(clicks[0].press.view.x, 616);
+    EXPECT_EQ(clicks[0].press.view.y, 616);
+    EXPECT_EQ(clicks[1].press.view.y, 386);
+    EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+}
+
 TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
     Folder folder(L"程序");
     Folder appData(L"应用数据");
@@ -551,22 +572,7 @@ TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
     SetWindowPos(table.Frame(), nullptr, 150, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 150; }, 3000));
     // Restarted: the remembered table is pinned and played.
-    ToolProcess tool(program);
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
-    EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
-    const std::uint64_t pin = tool.PressPin();
-    PumpUntil(pin + 3000);
-    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
-        << "pinned at the corner";
-    const std::uint64_t start = tool.PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 3000))
-        << DescribeClicks(ClicksSince(table, start), start);
-    const std::vector<TableClick> clicks = ClicksSince(table, start);
-    EXPECT_EQ(clicks[0].press.view.x, 616);
-    EXPECT_EQ(clicks[0].press.view.y, 616);
-    EXPECT_EQ(clicks[1].press.view.y, 386);
-    EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+    RestartedPinsAndPlaysRoom5000(program, table);
 }
 
 // The folder comes from the fixture that scripts/test runs around this case (app_table_choice_test_readonly):
@@ -604,18 +610,7 @@ TEST(TableChoiceEndToEnd, FromAFolderMadeReadOnlyTheChoiceGoesUnderAppDataAndIsP
         ASSERT_TRUE(tool.Wait(5000).has_value());
     }
     // Restarted: both files are there, and the one written last holds the choice.
-    ToolProcess tool(folder + L"\\VeskAutoPlay.exe");
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
-    EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
-    const std::uint64_t pin = tool.PressPin();
-    PumpUntil(pin + 3000);
-    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
-        << "pinned at the corner";
-    const std::uint64_t start = tool.PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 3000))
-        << DescribeClicks(ClicksSince(table, start), start);
-    EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+    RestartedPinsAndPlaysRoom5000(folder + L"\\VeskAutoPlay.exe", table);
 }
 
 }  // namespace
