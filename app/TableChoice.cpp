@@ -1,12 +1,15 @@
-// A settings file is only ever written here, from the player's choice. It is written whole to a new file
-// that then replaces the old one, so that an end in the middle leaves the old choice rather than half a file.
+// A settings file is only ever written here, from the player's choice. It is written whole to a new file,
+// flushed to the disk, and only then takes the old one's place, so that an end in the middle (a power loss
+// included) leaves the old choice or the new one, never half a file or a file of zeros.
 #include "app/TableChoice.h"
 
 #include <vector>
 
+#include "automation/core/SettingsFiles.h"
 #include "automation/core/TableSettings.h"
 #include "automation/core/TableTitles.h"
 #include "runtime/win/Handles.h"
+#include "runtime/win/SystemLibrary.h"
 #include "runtime/win/TextConvert.h"
 
 namespace vesk {
@@ -15,10 +18,16 @@ namespace {
 
 constexpr wchar_t fileName[] = L"VeskAutoPlay.ini";
 
-bool Exists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+automation::SettingsFileLook LookAt(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return {};
+    }
+    return {true, static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime};
 }
+
+bool Exists(const std::wstring& path) { return LookAt(path).exists; }
 
 struct ReadResult {
     Bytes bytes;
@@ -56,30 +65,36 @@ ReadResult ReadSmallFile(const std::wstring& path) {
     return result;
 }
 
-// 0 on success, else the Windows error.
-DWORD WriteWholeFile(const std::wstring& path, const std::string& content) {
-    const std::wstring temporary = path + L".new";
-    HANDLE raw = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (raw == INVALID_HANDLE_VALUE) return GetLastError();
-    DWORD error = 0;
-    {
-        UniqueHandle file(raw);
-        DWORD written = 0;
-        if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
-            written != content.size()) {
-            error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-        }
-    }
-    if (!error && !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    if (error) DeleteFileW(temporary.c_str());
-    return error;
-}
-
 std::wstring FolderOf(const std::wstring& path) {
     const auto slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+// FOLDERID_RoamingAppData.
+constexpr GUID roamingAppData = {0x3EB685DB, 0x65F9, 0x4CF6, {0xA0, 0x3A, 0xE3, 0xEF, 0x65, 0x72, 0x9F, 0x3D}};
+using GetKnownFolderPathFn = HRESULT(WINAPI*)(const GUID*, DWORD, HANDLE, wchar_t**);
+using TaskMemFreeFn = void(WINAPI*)(void*);
+
+// The shell's answer, not the environment's: a parent process may have set APPDATA to anything. shell32 is
+// asked at run time, from the system folder, as for the icon: the program imports no shell32.
+std::wstring RoamingAppData() {
+    const HMODULE shell = LoadSystemLibrary(L"shell32.dll");
+    const HMODULE ole = LoadSystemLibrary(L"ole32.dll");
+    const auto getPath = shell ? reinterpret_cast<GetKnownFolderPathFn>(
+                                     reinterpret_cast<void*>(GetProcAddress(shell, "SHGetKnownFolderPath")))
+                               : nullptr;
+    const auto free = ole ? reinterpret_cast<TaskMemFreeFn>(reinterpret_cast<void*>(GetProcAddress(ole, "CoTaskMemFree")))
+                          : nullptr;
+    if (getPath && free) {
+        wchar_t* path = nullptr;
+        const HRESULT result = getPath(&roamingAppData, 0, nullptr, &path);
+        std::wstring found = SUCCEEDED(result) && path ? path : L"";
+        free(path);  // owned by the caller even on failure; null is fine
+        if (!found.empty()) return found;
+    }
+    wchar_t fromEnvironment[MAX_PATH * 2] = {};
+    const DWORD length = GetEnvironmentVariableW(L"APPDATA", fromEnvironment, MAX_PATH * 2);
+    return length > 0 && length < MAX_PATH * 2 ? fromEnvironment : L"";
 }
 
 }  // namespace
@@ -96,17 +111,19 @@ TableChoice::Files TableChoice::ProgramFiles() {
         }
         path.resize(path.size() * 2);
     }
-    wchar_t appData[MAX_PATH * 2] = {};
-    const DWORD length = GetEnvironmentVariableW(L"APPDATA", appData, MAX_PATH * 2);
-    if (length > 0 && length < MAX_PATH * 2) files.appData = std::wstring(appData) + L"\\VeskAutoPlay\\" + fileName;
+    const std::wstring appData = RoamingAppData();
+    if (!appData.empty()) files.appData = appData + L"\\VeskAutoPlay\\" + fileName;
     return files;
 }
 
-TableChoice::TableChoice(Files files) : files_(std::move(files)), title_(automation::defaultTableTitle) {
+TableChoice::TableChoice(Files files) : TableChoice(std::move(files), FileCalls()) {}
+
+TableChoice::TableChoice(Files files, FileCalls calls)
+    : files_(std::move(files)), calls_(std::move(calls)), title_(automation::defaultTableTitle) {
     using namespace automation;
-    std::wstring path = files_.besideProgram;
-    if (path.empty() || !Exists(path)) path = files_.appData;
-    if (path.empty() || !Exists(path)) return;
+    const SettingsPlace place = SettingsToRead(LookAt(files_.besideProgram), LookAt(files_.appData));
+    if (place == SettingsPlace::None) return;
+    const std::wstring& path = place == SettingsPlace::BesideProgram ? files_.besideProgram : files_.appData;
     const ReadResult read = ReadSmallFile(path);
     TableSettings settings;
     if (read.tooLarge) {
@@ -152,14 +169,53 @@ std::optional<automation::Notice> TableChoice::Choose(const Text& title) {
     const std::string content = TableSettingsFile(isDefault ? std::nullopt : std::optional<std::string_view>(utf8));
     // Removing the key from the APPDATA file alone, when that is the one read, leaves no file beside the program.
     const bool onlyAppData = isDefault && !Exists(files_.besideProgram);
-    DWORD error = ERROR_PATH_NOT_FOUND;
-    if (!onlyAppData && !files_.besideProgram.empty()) error = WriteWholeFile(files_.besideProgram, content);
-    if (error && !files_.appData.empty()) {
+    DWORD besideError = ERROR_PATH_NOT_FOUND;
+    if (!onlyAppData && !files_.besideProgram.empty()) besideError = Save(files_.besideProgram, content);
+    if (!besideError) return std::nullopt;
+    DWORD error = besideError;
+    if (!files_.appData.empty()) {
         CreateDirectoryW(FolderOf(files_.appData).c_str(), nullptr);
-        error = WriteWholeFile(files_.appData, content);
+        error = Save(files_.appData, content);
     }
-    if (!error) return std::nullopt;
-    return SettingsNotSavedNotice(GbkFromWide(files_.besideProgram), GbkFromWide(files_.appData), error);
+    const Text besideName = GbkFromWide(files_.besideProgram), appDataName = GbkFromWide(files_.appData);
+    if (error) return SettingsNotSavedNotice(besideName, appDataName, error);
+    // Saved where the player may not look for it: the notice says where, and that it is the one read.
+    if (!onlyAppData) return SettingsSavedElsewhereNotice(besideName, appDataName, besideError);
+    return std::nullopt;
+}
+
+// 0 on success, else the Windows error.
+DWORD TableChoice::Save(const std::wstring& path, const std::string& content) const {
+    const std::wstring temporary = path + L".new";
+    // A .new left by an interrupted save is never read: it may be half written. It goes before the new one
+    // is made, since a read-only or hidden one would refuse to be overwritten.
+    const automation::SavePlan plan = automation::PlanSave(Exists(path), Exists(temporary));
+    if (plan.removeStale) {
+        SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(temporary.c_str());
+    }
+    HANDLE raw = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raw == INVALID_HANDLE_VALUE) return GetLastError();
+    DWORD error = 0;
+    {
+        UniqueHandle file(raw);
+        DWORD written = 0;
+        if (!WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr) ||
+            written != content.size()) {
+            error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        }
+        // A rename on one volume writes only the folder: without this the renamed file can hold zeros after
+        // a power loss. MOVEFILE_WRITE_THROUGH covers a move done as a copy, never this.
+        if (!error && !calls_.flush(file.get())) error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+    }
+    // ReplaceFile keeps the old file's attributes and security, which a move would drop; where it fails (a
+    // file system that cannot), a move still puts the choice in place.
+    if (!error && !(plan.replace && calls_.replace(path.c_str(), temporary.c_str())) &&
+        !calls_.move(temporary.c_str(), path.c_str())) {
+        error = GetLastError();
+    }
+    if (error) DeleteFileW(temporary.c_str());
+    return error;
 }
 
 }  // namespace vesk

@@ -1,8 +1,10 @@
 // The table the player plays: the default, or the one chosen from the icon's menu and remembered in
 // VeskAutoPlay.ini beside the program, or in %APPDATA%\VeskAutoPlay when the program's folder cannot be written.
+// When both files are there, the one written last holds the choice.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -14,24 +16,42 @@ namespace vesk {
 class TableChoice {
 public:
     struct Files {
-        std::wstring besideProgram;  // read first; written first
-        std::wstring appData;        // read when there is none beside the program; written when that fails
+        std::wstring besideProgram;  // written first
+        std::wstring appData;        // written when that fails
     };
-    // The program's own: beside VeskAutoPlay.exe and under %APPDATA%.
+    // The program's own: beside VeskAutoPlay.exe and under the user's roaming application data, as the shell
+    // names that folder (the environment's APPDATA only when the shell cannot say).
     static Files ProgramFiles();
+
+    // The calls that make a saved file durable and put it in place; a test records their order.
+    struct FileCalls {
+        std::function<BOOL(HANDLE file)> flush = [](HANDLE file) { return FlushFileBuffers(file); };
+        std::function<BOOL(const wchar_t* replaced, const wchar_t* replacement)> replace =
+            [](const wchar_t* replaced, const wchar_t* replacement) {
+                return ReplaceFileW(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+            };
+        std::function<BOOL(const wchar_t* from, const wchar_t* to)> move = [](const wchar_t* from, const wchar_t* to) {
+            return MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        };
+    };
 
     // Reads the choice; writes nothing. No file: the default table.
     explicit TableChoice(Files files);
+    TableChoice(Files files, FileCalls calls);
 
     const Text& Title() const { return title_; }  // GBK
     // The notice for a file that could not be used, once.
     std::optional<automation::Notice> TakeStartupNotice();
     // Makes `title` (GBK) the table in use and writes it down: the default removes the key, and with no file
-    // at all nothing is written for it. A notice when neither file can be written.
+    // at all nothing is written for it. A notice when the choice went under %APPDATA% because the program's
+    // folder could not be written (naming where), and when neither file can be written.
     std::optional<automation::Notice> Choose(const Text& title);
 
 private:
+    DWORD Save(const std::wstring& path, const std::string& content) const;
+
     Files files_;
+    FileCalls calls_;
     Text title_;
     std::optional<automation::Notice> startupNotice_;
 };

@@ -123,8 +123,13 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     std::vector<Notice> notices;
     switch (report) {
         case reportPinned:
-            notices = withRights(detail != 0 ? status_.PinPressed(true)
-                                             : status_.PinPressed(false, OtherOpenTables()));
+            if (detail != 0) {
+                notices = status_.PinPressed(true);
+                for (Notice& n : status_.PinLanded(sight())) notices.push_back(n);
+                notices = withRights(notices);
+            } else {
+                notices = withRights(status_.PinPressed(false, OtherOpenTables()));
+            }
             break;
         case reportStarted: notices = withRights(status_.StartPressed(sight())); break;
         case reportClickSkipped: {

@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[13] = {
+const NoticeTitle noticeTitles[15] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -17,6 +17,8 @@ const NoticeTitle noticeTitles[13] = {
     {NoticeKind::ScreenLocked, NoticeCause::ScreenLocked, "屏幕已锁定，暂停点击"},
     {NoticeKind::SettingsFault, NoticeCause::Settings, "设置文件有误，已改用默认游戏桌"},
     {NoticeKind::SettingsNotSaved, NoticeCause::Settings, "无法保存游戏桌的选择"},
+    {NoticeKind::SettingsSavedElsewhere, NoticeCause::Settings, "游戏桌的选择已保存到应用数据文件夹"},
+    {NoticeKind::NotPinned, NoticeCause::ProbeOutsideView, "窗口固定后，检查点不在游戏桌上"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

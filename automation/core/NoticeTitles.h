@@ -20,7 +20,9 @@ enum class NoticeKind : std::uint8_t {
     MaybeHigherRights,
     ScreenLocked,
     SettingsFault,
-    SettingsNotSaved
+    SettingsNotSaved,
+    SettingsSavedElsewhere,
+    NotPinned
 };
 
 struct NoticeTitle {
@@ -30,7 +32,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[13];
+extern const NoticeTitle noticeTitles[15];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

@@ -75,6 +75,14 @@ Notice OutsideView() {
                       "检查点 (336, 638) 不在游戏桌的画面上：游戏桌没有固定在屏幕左上角。\n请点击窗口固定，再点击开始挂机。");
 }
 
+// The drag was made and the table is not where the probe looks: the game did not follow it (a maximised
+// table, a table larger than the screen), or it was dropped on a monitor other than the primary one.
+Notice NotPinned() {
+    return MakeNotice(NoticeKind::NotPinned,
+            "窗口固定后，检查点 (336, 638) 仍不在游戏桌的画面上：游戏桌没有停在主显示器的左上角。\n请取消游戏桌的"
+            "最大化，再点击窗口固定；或把游戏桌拖到主显示器的左上角，再点击开始挂机。");
+}
+
 Notice Covered(const Sight& sight) {
     if (sight.coveredByOwnWindow) {
         return MakeNotice(NoticeKind::CoveredByMainWindow,
@@ -134,6 +142,15 @@ std::vector<Notice> PlayStatus::PinPressed(bool tableFound, std::vector<Text> op
     return Update({NotFound(tableTitle_, openTables)}, tableCauses);
 }
 
+std::vector<Notice> PlayStatus::PinLanded(const Sight& sight) {
+    std::vector<Notice> now;
+    if (sight.table == TableState::Shown && !sight.screenLocked) {
+        if (!sight.spotsOnScreen) now.push_back(OffScreen());
+        if (!sight.probeInView) now.push_back(NotPinned());
+    }
+    return Update(now, {NoticeCause::SpotsOffScreen, NoticeCause::ProbeOutsideView});
+}
+
 std::vector<Notice> PlayStatus::TableChosen(Text tableTitle) {
     tableTitle_ = std::move(tableTitle);
     active_.erase(NoticeCause::TableNotFound);
@@ -184,7 +201,11 @@ std::vector<Notice> PlayStatus::Look(const Sight& sight) {
             now.push_back(Hidden());
         } else {
             if (!sight.spotsOnScreen) now.push_back(OffScreen());
-            if (!sight.probeInView) now.push_back(OutsideView());
+            if (!sight.probeInView) {
+                // Said once already after the pin, in the pin's words.
+                const auto said = active_.find(NoticeCause::ProbeOutsideView);
+                now.push_back(said != active_.end() ? said->second : OutsideView());
+            }
             if (sight.covered != Spot::None) now.push_back(Covered(sight));
         }
     }

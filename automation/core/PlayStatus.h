@@ -60,6 +60,9 @@ public:
     // Each event answers the notices it raises: those whose cause is new or has changed. `openTables`: the
     // other tables that are open, named when the table is not found.
     std::vector<Notice> PinPressed(bool tableFound, std::vector<Text> openTables = {});
+    // Looked at right after a pin that found the table: whether the table now shows the probe point on a
+    // screen. The check's own notice for the same cause is then not raised a second time.
+    std::vector<Notice> PinLanded(const Sight& sight);
     // The player chose another table: the tooltip names it, and a "not found" of the old one is over.
     std::vector<Notice> TableChosen(Text tableTitle);
     std::vector<Notice> StartPressed(const Sight& sight);

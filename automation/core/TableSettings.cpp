@@ -151,4 +151,11 @@ Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view a
                           std::to_string(systemError) + "）。\n这次的选择在关闭程序前有效，下次启动仍用原来的游戏桌。");
 }
 
+Notice SettingsSavedElsewhereNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError) {
+    return MakeNotice(NoticeKind::SettingsSavedElsewhere,
+            "“" + ShortPath(besideProgram, 60) + "”无法写入（系统错误 " + std::to_string(systemError) +
+                "），这次的选择保存在“" + ShortPath(appData, 70) +
+                "”，下次启动时读取它。\n无需操作；两个文件都在时，以后保存的那个为准。");
+}
+
 }  // namespace vesk::automation

@@ -49,5 +49,7 @@ std::string TableSettingsFile(std::optional<std::string_view> utf8Title);
 Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError = 0);
 // Neither file could be written: the choice lasts until the program ends.
 Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError);
+// The program's folder could not be written (`systemError`) and the choice went to `appData` instead.
+Notice SettingsSavedElsewhereNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError);
 
 }  // namespace vesk::automation

@@ -13,6 +13,7 @@
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
 #include "automation/win/PlayGuards.h"
+#include "automation/win/ScreenLayout.h"
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
@@ -250,7 +251,11 @@ public:
         const Point scaled = TableOffset(view, point);
         MoveCursorTo(view, scaled.x, scaled.y);
     }
-    void MoveToDesktop(Point point) override { MoveCursorTo(desktopWindow.load(), point.x, point.y); }
+    void MoveToDesktop(Point point) override {
+        const HWND desktop = desktopWindow.load();
+        const Point at = DropInDesktop(LookAtScreens(desktop), point);
+        MoveCursorTo(desktop, at.x, at.y);
+    }
     void PressLeft() override { MouseButtonAction(1, 3); }
     void ReleaseLeft() override { MouseButtonAction(1, 4); }
     void ClearGameViewTopmost() override { SetTopmost(gameView.load()); }

@@ -15,7 +15,7 @@ const Text tableTitle = "百人牛牛 ［ 1000入场 - 第 1 桌 ］";
 const Text mainTitle = "Vesk棋牌挂机辅助V1.0   永久免费";
 
 struct Event {
-    enum Kind { Pin, Start, Stop, Check, Round, Skip, Rights } kind;
+    enum Kind { Pin, Landed, Start, Stop, Check, Round, Skip, Rights } kind;
     Sight sight{};
     bool found = true;
     TimeOfDay at{};
@@ -25,6 +25,7 @@ struct Event {
 };
 
 Event PinFound(bool found) { return {Event::Pin, {}, found}; }
+Event Landed(Sight sight = {}) { return {Event::Landed, sight}; }
 Event Start(Sight sight = {}) { return {Event::Start, sight}; }
 Event Stop() { return {Event::Stop}; }
 Event Check(Sight sight = {}) { return {Event::Check, sight}; }
@@ -65,6 +66,7 @@ Sight OffScreen() {
 std::vector<Notice> Feed(PlayStatus& status, const Event& event) {
     switch (event.kind) {
         case Event::Pin: return status.PinPressed(event.found);
+        case Event::Landed: return status.PinLanded(event.sight);
         case Event::Start: return status.StartPressed(event.sight);
         case Event::Stop: return status.StopPressed();
         case Event::Check: return status.Checked(event.sight);
@@ -140,6 +142,24 @@ TEST(PlayStatus, EventSequencesYieldTheirTooltipAndNotices) {
          {"检查点 (336, 638)"}},
         {"probe outside the view", {Start(ProbeOutside()), Check(ProbeOutside())}, {C::ProbeOutsideView},
          playing + "\n游戏桌不在屏幕左上角", {"请点击窗口固定"}},
+        {"the pin lands the table where the probe looks: nothing to tell", {PinFound(true), Landed(), Start()}, {},
+         playing},
+        {"the pin leaves the probe off the table: told at once, in the pin's words, not again at the start",
+         {PinFound(true), Landed(ProbeOutside()), Start(ProbeOutside()), Check(ProbeOutside())},
+         {C::ProbeOutsideView},
+         playing + "\n窗口固定后，检查点不在游戏桌上",
+         {"检查点 (336, 638) 仍不在游戏桌的画面上", "主显示器的左上角"}},
+        {"a second pin that lands clears it; a later slip is told in the check's words",
+         {PinFound(true), Landed(ProbeOutside()), PinFound(true), Landed(), Start(), Check(ProbeOutside())},
+         {C::ProbeOutsideView, C::ProbeOutsideView},
+         playing + "\n游戏桌不在屏幕左上角",
+         {"窗口固定后", "请点击窗口固定，再点击开始挂机"}},
+        {"the pin with the spots off every screen: both told at the pin, neither again at the start",
+         {PinFound(true), Landed(OffScreen()), Start(OffScreen())},
+         {C::SpotsOffScreen, C::ProbeOutsideView},
+         playing + "\n游戏桌的点击点在屏幕之外"},
+        {"a locked screen after the pin says nothing of the table",
+         {PinFound(true), Landed(Locked())}, {}, idle},
         {"spots off the screen come first in the tooltip",
          {Start(OffScreen())},
          {C::SpotsOffScreen, C::ProbeOutsideView},
@@ -259,7 +279,7 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
 
 // The guide is checked against this table, so every notice must take its title from it, once.
 TEST(PlayStatus, EveryNoticeKindHasOneTitleInTheTable) {
-    for (int kind = 0; kind <= static_cast<int>(NoticeKind::SettingsNotSaved); ++kind) {
+    for (int kind = 0; kind <= static_cast<int>(NoticeKind::NotPinned); ++kind) {
         int entries = 0;
         for (const NoticeTitle& entry : noticeTitles) entries += static_cast<int>(entry.kind) == kind;
         EXPECT_EQ(entries, 1) << "kind " << kind;

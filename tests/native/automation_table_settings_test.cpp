@@ -177,6 +177,15 @@ TEST(TableSettings, NoticesNameTheFileTheLineAndTheReason) {
     const Notice notSaved = SettingsNotSavedNotice(longPath, longPath, 5);
     EXPECT_LE(GbkCharacters(notSaved.text), 255u);
     EXPECT_NE(notSaved.text.find("系统错误 5"), Text::npos);
+    // Saved under %APPDATA%: the notice names the file that the next start reads, whole at its end.
+    const Text appData = "C:\\Users\\" + std::string(200, 'u') + "\\AppData\\Roaming\\VeskAutoPlay\\VeskAutoPlay.ini";
+    const Notice elsewhere = SettingsSavedElsewhereNotice(longPath, appData, 5);
+    EXPECT_EQ(elsewhere.cause, NoticeCause::Settings);
+    EXPECT_LE(GbkCharacters(elsewhere.title), 63u);
+    EXPECT_LE(GbkCharacters(elsewhere.text), 255u);
+    EXPECT_NE(elsewhere.text.find("系统错误 5"), Text::npos);
+    EXPECT_NE(elsewhere.text.find("\\AppData\\Roaming\\VeskAutoPlay\\VeskAutoPlay.ini”，下次启动时读取它"), Text::npos)
+        << elsewhere.text;
 }
 
 TEST(TableTitles, MenuListsTheDefaultTheTableInUseAndTheOpenTablesOnce) {

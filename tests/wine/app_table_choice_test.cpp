@@ -3,6 +3,8 @@
 // and the real program beside stand-in tables with other titles, before and after a restart.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +49,8 @@ public:
 private:
     void Remove() const {
         for (const wchar_t* name : {L"VeskAutoPlay.exe", L"VeskAutoPlay.ini", L"VeskAutoPlay.ini.new",
-                                    L"VeskAutoPlay\\VeskAutoPlay.ini", L"VeskAutoPlay"}) {
+                                    L"VeskAutoPlay\\VeskAutoPlay.ini", L"VeskAutoPlay\\VeskAutoPlay.ini.new",
+                                    L"VeskAutoPlay"}) {
             const std::wstring path = path_ + L"\\" + name;
             SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
@@ -211,12 +214,17 @@ TEST(TableChoiceFiles, ChoosingWritesBesideTheProgramOrElseUnderAppData) {
         EXPECT_FALSE(choice.Choose(GbkFromWide(defaultTitle)));
         EXPECT_EQ(ReadWholeFile(beside), "\xEF\xBB\xBF[Table]\r\n") << "the default removes the key";
     }
-    // A folder that cannot be written: here one that does not exist.
+    // A folder that cannot be written: here one that does not exist. The notice says where the choice went.
     const std::wstring nowhere = folder / L"不存在\\VeskAutoPlay.ini";
     {
         TableChoice choice({nowhere, appData});
-        EXPECT_FALSE(choice.Choose(GbkFromWide(room5000)));
+        const auto notice = choice.Choose(GbkFromWide(room5000));
         EXPECT_EQ(ReadWholeFile(appData), "\xEF\xBB\xBF[Table]\r\nTitle=" + Utf8(room5000) + "\r\n");
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(WideFromGbk(notice->title), L"游戏桌的选择已保存到应用数据文件夹");
+        const std::wstring text = WideFromGbk(notice->text);
+        EXPECT_NE(text.find(L"（系统错误 3），这次的选择保存在“" + appData + L"”，下次启动时读取它。"), std::wstring::npos)
+            << Utf8(text);
     }
     {
         TableChoice choice({nowhere, folder / L"不存在\\也不存在\\VeskAutoPlay.ini"});
@@ -225,6 +233,119 @@ TEST(TableChoiceFiles, ChoosingWritesBesideTheProgramOrElseUnderAppData) {
         EXPECT_EQ(WideFromGbk(notice->title), L"无法保存游戏桌的选择");
         EXPECT_EQ(WideFromGbk(choice.Title()), room5000) << "the choice holds until the program ends";
     }
+}
+
+void SetWriteTime(const std::wstring& path, std::uint64_t fileTime) {
+    HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME time{static_cast<DWORD>(fileTime), static_cast<DWORD>(fileTime >> 32)};
+    EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+    CloseHandle(file);
+}
+
+std::string IniFor(const std::wstring& title) { return "\xEF\xBB\xBF[Table]\r\nTitle=" + Utf8(title) + "\r\n"; }
+
+TEST(TableChoiceFiles, WithBothFilesTheOneWrittenLastIsReadAndAStaleNewOneNever) {
+    Folder folder(L"两个文件");
+    const std::wstring beside = folder / L"VeskAutoPlay.ini";
+    const std::wstring appData = folder / L"VeskAutoPlay\\VeskAutoPlay.ini";
+    ASSERT_TRUE(CreateDirectoryW((folder / L"VeskAutoPlay").c_str(), nullptr));
+    ASSERT_TRUE(WriteBytes(beside, IniFor(table2)));
+    ASSERT_TRUE(WriteBytes(appData, IniFor(room5000)));
+    constexpr std::uint64_t monday = 133'000'000'000'000'000, minute = 600'000'000;
+    SetWriteTime(beside, monday);
+    SetWriteTime(appData, monday + minute);
+    EXPECT_EQ(WideFromGbk(TableChoice({beside, appData}).Title()), room5000) << "the APPDATA file is newer";
+    SetWriteTime(beside, monday + 2 * minute);
+    EXPECT_EQ(WideFromGbk(TableChoice({beside, appData}).Title()), table2) << "the file beside the program is newer";
+
+    // An interrupted save leaves a .new, newer than both and half written: never read, and the next save
+    // replaces it even when it is read-only.
+    ASSERT_TRUE(WriteBytes(beside + L".new", "\xEF\xBB\xBF[Table]\r\nTitle=" + Utf8(room5000).substr(0, 7)));
+    ASSERT_TRUE(SetFileAttributesW((beside + L".new").c_str(), FILE_ATTRIBUTE_READONLY));
+    TableChoice choice({beside, appData});
+    EXPECT_EQ(WideFromGbk(choice.Title()), table2);
+    EXPECT_FALSE(choice.TakeStartupNotice().has_value());
+    EXPECT_FALSE(choice.Choose(GbkFromWide(defaultTitle)));
+    EXPECT_EQ(ReadWholeFile(beside), "\xEF\xBB\xBF[Table]\r\n");
+    EXPECT_FALSE(Exists(beside + L".new"));
+    EXPECT_EQ(WideFromGbk(TableChoice({beside, appData}).Title()), defaultTitle)
+        << "the default just saved beside the program is newer than the APPDATA file";
+}
+
+TEST(TableChoiceFiles, TheNewFileIsFlushedBeforeItReplacesTheOldOne) {
+    Folder folder(L"落盘");
+    const std::wstring beside = folder / L"VeskAutoPlay.ini";
+    std::vector<std::string> calls;
+    TableChoice::FileCalls real;
+    TableChoice::FileCalls recorded;
+    recorded.flush = [&](HANDLE file) {
+        // What is flushed is the whole new content, in the .new file, before it has the name.
+        LARGE_INTEGER size{};
+        GetFileSizeEx(file, &size);
+        calls.push_back("flush " + std::to_string(size.QuadPart) + (Exists(beside + L".new") ? " .new" : ""));
+        return real.flush(file);
+    };
+    recorded.replace = [&](const wchar_t* replaced, const wchar_t* replacement) {
+        calls.push_back("replace " + Utf8(replaced).substr(Utf8(replaced).rfind('\\') + 1) + " with " +
+                        Utf8(replacement).substr(Utf8(replacement).rfind('\\') + 1));
+        return real.replace(replaced, replacement);
+    };
+    recorded.move = [&](const wchar_t* from, const wchar_t* to) {
+        calls.push_back("move " + Utf8(from).substr(Utf8(from).rfind('\\') + 1) + " to " +
+                        Utf8(to).substr(Utf8(to).rfind('\\') + 1));
+        return real.move(from, to);
+    };
+    TableChoice choice({beside, folder / L"VeskAutoPlay\\VeskAutoPlay.ini"}, recorded);
+    const std::string first = IniFor(table2), second = IniFor(room5000);
+    EXPECT_FALSE(choice.Choose(GbkFromWide(table2)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"flush " + std::to_string(first.size()) + " .new",
+                                               "move VeskAutoPlay.ini.new to VeskAutoPlay.ini"}))
+        << "no old file: moved into place";
+    calls.clear();
+    // Over an old file, even one the player hid: ReplaceFile, which on Windows keeps the old file's attributes
+    // and security. Wine's ReplaceFile does not carry them over, so only the call is checked here.
+    ASSERT_TRUE(SetFileAttributesW(beside.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_FALSE(choice.Choose(GbkFromWide(room5000)));
+    EXPECT_EQ(calls, (std::vector<std::string>{"flush " + std::to_string(second.size()) + " .new",
+                                               "replace VeskAutoPlay.ini with VeskAutoPlay.ini.new"}));
+    EXPECT_EQ(ReadWholeFile(beside), second);
+    EXPECT_FALSE(Exists(beside + L".new"));
+
+    // A flush that fails leaves the old choice in place and tries under %APPDATA%.
+    calls.clear();
+    recorded.flush = [&](HANDLE) {
+        calls.push_back("flush");
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    };
+    TableChoice failing({beside, folder / L"不存在\\VeskAutoPlay.ini"}, recorded);
+    const auto notice = failing.Choose(GbkFromWide(defaultTitle));
+    ASSERT_TRUE(notice.has_value());
+    EXPECT_EQ(WideFromGbk(notice->title), L"无法保存游戏桌的选择");
+    EXPECT_EQ(calls, (std::vector<std::string>{"flush", "flush"}))
+        << "in each place the save stops at its failed flush: nothing replaced, nothing moved";
+    EXPECT_EQ(ReadWholeFile(beside), second);
+    EXPECT_FALSE(Exists(beside + L".new"));
+}
+
+// The shell's folder, whatever the environment says: a parent process may have set APPDATA to anything.
+TEST(TableChoiceFiles, AppDataIsTheShellsFolderNotTheEnvironments) {
+    wchar_t* known = nullptr;
+    ASSERT_EQ(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known), S_OK);
+    const std::wstring expected = std::wstring(known) + L"\\VeskAutoPlay\\VeskAutoPlay.ini";
+    CoTaskMemFree(known);
+    wchar_t old[MAX_PATH * 2] = {};
+    const bool hadOld = GetEnvironmentVariableW(L"APPDATA", old, MAX_PATH * 2) > 0;
+    SetEnvironmentVariableW(L"APPDATA", L"C:\\elsewhere");
+    const TableChoice::Files files = TableChoice::ProgramFiles();
+    SetEnvironmentVariableW(L"APPDATA", hadOld ? old : nullptr);
+    EXPECT_EQ(files.appData, expected);
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring folderOfProgram = program;
+    folderOfProgram.resize(folderOfProgram.find_last_of(L'\\'));
+    EXPECT_EQ(files.besideProgram, folderOfProgram + L"\\VeskAutoPlay.ini");
 }
 
 // ---- the icon's menu, read back from the real tray in this process, beside stand-in tables ----
@@ -334,21 +455,67 @@ TEST(TableMenu, ListsTheOpenTablesAfterTheDefaultAndChecksTheOneInUse) {
 // ---- the real program, from a folder of its own ----
 
 
-// The child inherits this process's environment: its %APPDATA% goes into the test's folder.
+// The program asks the shell for its application data folder, which follows the user's shell folders in the
+// registry: pointed at the test's folder while this lives, for the programs the test starts too.
 class AppDataIn {
 public:
     explicit AppDataIn(const std::wstring& folder) {
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, shellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
+                            &key_, nullptr) != ERROR_SUCCESS) {
+            key_ = nullptr;
+            return;
+        }
         wchar_t old[MAX_PATH * 2] = {};
-        hadOld_ = GetEnvironmentVariableW(L"APPDATA", old, MAX_PATH * 2) > 0;
+        DWORD size = sizeof old, type = 0;
+        hadOld_ = RegQueryValueExW(key_, L"AppData", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
         old_ = old;
-        SetEnvironmentVariableW(L"APPDATA", folder.c_str());
+        oldType_ = type;
+        Set(folder, REG_EXPAND_SZ);
     }
-    ~AppDataIn() { SetEnvironmentVariableW(L"APPDATA", hadOld_ ? old_.c_str() : nullptr); }
+    ~AppDataIn() {
+        if (!key_) return;
+        if (hadOld_) {
+            Set(old_, oldType_);
+        } else {
+            RegDeleteValueW(key_, L"AppData");
+        }
+        RegCloseKey(key_);
+    }
+    AppDataIn(const AppDataIn&) = delete;
+    AppDataIn& operator=(const AppDataIn&) = delete;
 
 private:
+    static constexpr wchar_t shellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    void Set(const std::wstring& value, DWORD type) {
+        RegSetValueExW(key_, L"AppData", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    HKEY key_ = nullptr;
     bool hadOld_ = false;
     std::wstring old_;
+    DWORD oldType_ = REG_EXPAND_SZ;
 };
+
+// The program started again with the 5000-entry room's table remembered: the tooltip names it, the pin brings
+// the stand-in of that title to the corner, and the start plays it with no notice.
+void RestartedPinsAndPlaysRoom5000(const std::wstring& program, StandinTable& table) {
+    ToolProcess tool(program);
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
+    const std::uint64_t pin = tool.PressPin();
+    PumpUntil(pin + 3000);
+    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
+        << "pinned at the corner";
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 3000))
+        << DescribeClicks(ClicksSince(table, start), start);
+    const std::vector<TableClick> clicks = ClicksSince(table, start);
+    EXPECT_EQ(clicks[0].press.view.x, 616);
+    EXPECT_EQ(clicks[0].press.view.y, 616);
+    EXPECT_EQ(clicks[1].press.view.y, 386);
+    EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+}
 
 TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
     Folder folder(L"程序");
@@ -405,53 +572,45 @@ TEST(TableChoiceEndToEnd, ChosenFromTheMenuWrittenAndPlayedAfterARestart) {
     SetWindowPos(table.Frame(), nullptr, 150, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 150; }, 3000));
     // Restarted: the remembered table is pinned and played.
-    ToolProcess tool(program);
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
-    EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
-    const std::uint64_t pin = tool.PressPin();
-    PumpUntil(pin + 3000);
-    ASSERT_TRUE(WaitUntil([&] { return table.FrameRect().left == 0 && table.FrameRect().top == 0; }, 3000))
-        << "pinned at the corner";
-    const std::uint64_t start = tool.PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 3000))
-        << DescribeClicks(ClicksSince(table, start), start);
-    const std::vector<TableClick> clicks = ClicksSince(table, start);
-    EXPECT_EQ(clicks[0].press.view.x, 616);
-    EXPECT_EQ(clicks[0].press.view.y, 616);
-    EXPECT_EQ(clicks[1].press.view.y, 386);
-    EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+    RestartedPinsAndPlaysRoom5000(program, table);
 }
 
-// The folder comes from the fixture that scripts/test runs around this case (app_table_choice_test_readonly).
-TEST(TableChoiceEndToEnd, FromAReadOnlyFolderTheChoiceGoesUnderAppData) {
+// The folder comes from the fixture that scripts/test runs around this case (app_table_choice_test_readonly):
+// table 2 was chosen there while it could be written, then it became read-only. The next choice goes under
+// %APPDATA% with a notice saying so, and the start after it plays the table chosen last.
+TEST(TableChoiceEndToEnd, FromAFolderMadeReadOnlyTheChoiceGoesUnderAppDataAndIsPlayedNext) {
     wchar_t given[MAX_PATH] = {};
     if (!GetEnvironmentVariableW(L"VESK_READONLY_FOLDER", given, MAX_PATH)) GTEST_SKIP() << "run through ctest";
     std::wstring folder = given;
     std::replace(folder.begin(), folder.end(), L'/', L'\\');
     if (Exists(folder + L"\\.writable")) GTEST_SKIP() << "no read-only folder can be made here";
     ASSERT_FALSE(WriteBytes(folder + L"\\probe", "x")) << "the folder must not be writable";
+    ASSERT_EQ(ReadWholeFile(folder + L"\\VeskAutoPlay.ini"), IniFor(table2)) << "the first choice";
     Folder appData(L"只读时");
     AppDataIn redirected(appData.Path());
-    StandinTable table({.at = {150, 60}, .title = room5000});
+    const std::wstring written = appData / L"VeskAutoPlay\\VeskAutoPlay.ini";
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = true, .title = room5000});
     ASSERT_TRUE(table.Ready());
     {
         ToolProcess tool(folder + L"\\VeskAutoPlay.exe");
         ASSERT_TRUE(tool.Ready());
         ToolTray tray(tool);
-        ASSERT_TRUE(tray.ChooseTable(1));
-        const std::wstring written = appData / L"VeskAutoPlay\\VeskAutoPlay.ini";
+        EXPECT_EQ(tray.Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + table2);
+        // The submenu: the default, table 2 (in use), then the open one.
+        ASSERT_TRUE(tray.ChooseTable(2));
         ASSERT_TRUE(WaitUntil([&] { return Exists(written); }, 3000));
-        EXPECT_EQ(ReadWholeFile(written), "\xEF\xBB\xBF[Table]\r\nTitle=" + Utf8(room5000) + "\r\n");
-        EXPECT_FALSE(Exists(folder + L"\\VeskAutoPlay.ini"));
-        EXPECT_EQ(tray.Notices(), 0) << Utf8(tray.LastNotice());
+        EXPECT_EQ(ReadWholeFile(written), IniFor(room5000));
+        EXPECT_EQ(ReadWholeFile(folder + L"\\VeskAutoPlay.ini"), IniFor(table2)) << "the old file is as it was";
+        ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 3000)) << Utf8(tray.LastNotice());
+        EXPECT_NE(tray.LastNotice().find(L"游戏桌的选择已保存到应用数据文件夹\n"), std::wstring::npos)
+            << Utf8(tray.LastNotice());
+        EXPECT_NE(tray.LastNotice().find(L"这次的选择保存在“" + written + L"”，下次启动时读取它。"), std::wstring::npos)
+            << Utf8(tray.LastNotice());
         tool.Close();
         ASSERT_TRUE(tool.Wait(5000).has_value());
     }
-    // Restarted: none beside the program, so the one under %APPDATA% is read.
-    ToolProcess tool(folder + L"\\VeskAutoPlay.exe");
-    ASSERT_TRUE(tool.Ready());
-    EXPECT_EQ(ToolTray(tool).Tooltip(), L"Vesk棋牌挂机辅助：未开始挂机\n游戏桌：" + room5000);
+    // Restarted: both files are there, and the one written last holds the choice.
+    RestartedPinsAndPlaysRoom5000(folder + L"\\VeskAutoPlay.exe", table);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "tests/wine/support/ToolProcess.h"
 #include "tests/wine/support/ToolTray.h"
 #include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/Witness.h"
 
 namespace vesk::test {
 namespace {
@@ -470,6 +471,34 @@ TEST(TrayEndToEnd, TableClosedWhilePlayingIsTold) {
     ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 3000)) << tray.LastNotice();
     EXPECT_NE(tray.LastNotice().find(Wide("游戏桌窗口已关闭")), std::wstring::npos) << tray.LastNotice();
     EXPECT_NE(tray.Tooltip().find(Wide("\n游戏桌窗口已关闭")), std::wstring::npos) << tray.Tooltip();
+}
+
+// A window over the table's top takes the drag's press, so the table stays where it was, right of the probe
+// point: the pin's look says so at once, and the start's checks do not say it a second time.
+TEST(TrayEndToEnd, APinThatLeavesTheProbeOffTheTableIsTold) {
+    StandinTable table({.at = {400, 60}, .desktop = true});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    {
+        const RECT top = table.FrameRect();
+        Witness over({top.left, top.top, top.right, top.top + 120}, RGB(0xC0, 0xC0, 0xC0));
+        const std::uint64_t pin = tool.PressPin();
+        PumpUntil(pin + 3000);
+        ASSERT_EQ(table.FrameRect().left, 400) << "the table moved";
+        ASSERT_TRUE(WaitUntil([&] { return tray.Notices() >= 1; }, 2000)) << Utf8FromWide(tray.LastNotice());
+    }
+    const std::wstring notice = tray.LastNotice();
+    EXPECT_NE(notice.find(Wide("检查点 (336, 638) 仍不在游戏桌的画面上：游戏桌没有停在主显示器的左上角。")),
+              std::wstring::npos)
+        << Utf8FromWide(notice);
+    EXPECT_NE(tray.Tooltip().find(Wide("\n窗口固定后，检查点不在游戏桌上")), std::wstring::npos)
+        << Utf8FromWide(tray.Tooltip());
+    const int told = tray.Notices();
+    const std::uint64_t start = tool.PressStart();
+    PumpUntil(start + 2500);
+    EXPECT_EQ(tray.Notices(), told) << Utf8FromWide(tray.LastNotice());
 }
 
 TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {

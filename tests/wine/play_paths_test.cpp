@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
+#include "automation/win/GameWindows.h"
+#include "automation/win/ScreenLayout.h"
 #include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/ToolProcess.h"
@@ -67,6 +69,31 @@ TEST(PlayPaths, ClosingRightAfterStartEndsCleanlyEveryTime) {
     PumpFor(800);
     EXPECT_EQ(ClicksSince(table, firstStart).size(), 0u) << DescribeClicks(ClicksSince(table, firstStart), firstStart);
     EXPECT_FALSE(LeftButtonDown());
+}
+
+// The monitor layout as the pin reads it on Wine's one monitor, with the stand-in desktop shell window and
+// without one: nothing lies left of or above the primary, so the drop stays the desktop's (1, 1), as always.
+// The layouts with a second monitor are a table of cases in the native tests.
+TEST(PinDrop, OneMonitorKeepsTheDropAtTheDesktopsCorner) {
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    const automation::Rect screen{0, 0, width, height};
+    const automation::ScreenLayout alone = automation::LookAtScreens(nullptr);
+    EXPECT_EQ(alone.primary, screen);
+    EXPECT_EQ(alone.virtualScreen, screen);
+    EXPECT_EQ(alone.desktopOrigin.x, 0);
+    EXPECT_EQ(alone.desktopOrigin.y, 0);
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
+    ASSERT_TRUE(table.Ready());
+    const HWND desktop = automation::FindDesktopWindow();
+    ASSERT_NE(desktop, nullptr);
+    const automation::ScreenLayout withShell = automation::LookAtScreens(desktop);
+    POINT origin{0, 0};
+    ClientToScreen(desktop, &origin);
+    EXPECT_EQ(withShell.desktopOrigin.x, origin.x);
+    EXPECT_EQ(withShell.desktopOrigin.y, origin.y);
+    const automation::Point drop = automation::DropInDesktop(withShell, automation::dropPoint);
+    EXPECT_EQ(drop.x, 1);
+    EXPECT_EQ(drop.y, 1);
 }
 
 // With no table the drag happens in plain screen coordinates: the press at (286, 12), the release at (1, 1),
