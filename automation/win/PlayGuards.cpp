@@ -18,14 +18,9 @@ namespace vesk::automation {
 
 namespace {
 
-std::atomic<HWND> ownWindow{nullptr};
-std::atomic<DWORD> gameProcess{0};
-
 std::atomic<bool (*)()> inputDesktopIsUsers{WindowsInputDesktopIsUsers};
 std::atomic<ProcessRights (*)(DWORD)> processRights{WindowsProcessRights};
 std::atomic<EXECUTION_STATE(WINAPI*)(EXECUTION_STATE)> setExecutionState{SetThreadExecutionState};
-
-bool awake = false;  // main thread only
 
 Rect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -70,10 +65,7 @@ bool OnOwnThread(HWND window) { return GetWindowThreadProcessId(window, nullptr)
 
 }  // namespace
 
-void SetOwnWindow(HWND window) { ownWindow.store(window); }
-
-void ClearOwnWindow(HWND view) {
-    const HWND own = ownWindow.load();
+void ClearOwnWindow(HWND own, HWND view) {
     if (!own || !IsWindow(own) || !IsWindowVisible(own) || IsIconic(own)) return;
     const bool table = view && IsWindow(view);
     PlaceLook look;
@@ -109,14 +101,11 @@ void ClearOwnWindow(HWND view) {
     }
 }
 
-void NoteGameProcess(HWND view) { gameProcess.store(view && IsWindow(view) ? ProcessOf(view) : 0); }
-
-PressCheck CheckPress(POINT at) {
+PressCheck CheckPress(POINT at, DWORD game) {
     if (!inputDesktopIsUsers.load()()) return {PressVerdict::Locked, {}};
     const HWND hit = WindowFromPoint(at);
     const HWND root = hit ? GetAncestor(hit, GA_ROOT) : nullptr;
     if (!root) return {PressVerdict::Blocked, "?"};
-    const DWORD game = gameProcess.load();
     const bool ours = game ? ProcessOf(root) == game : ClassOf(root) == WideFromGbk(gameFrameClass);
     if (ours) return {};
     return {PressVerdict::Blocked, NameOf(root)};
@@ -129,9 +118,7 @@ bool TableRunsHigher(HWND view) {
     return processRights.load()(ProcessOf(view)) != ProcessRights::NotHigher;
 }
 
-void KeepAwake(bool on) {
-    if (on == awake) return;
-    awake = on;
+void AskToStayAwake(bool on) {
     setExecutionState.load()(on ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/Form.h"
 #include "app/MainForm.h"
+#include "automation/win/Play.h"
 #include "app/Picture.h"
 #include "recognition/Recognizer.h"
 #include "recognition/win/Capture.h"
@@ -233,7 +234,8 @@ TEST(GdiFailures, MainWindowThatCannotBeMadeLoadsAsNull) {
     bool loaded = false;
     const Log normal = ForEachFailure("main window",
         [&] {
-            std::unique_ptr<Form> form = Form::Load(MainFormDescription(), GetModuleHandleW(nullptr));
+            automation::Play play;
+            std::unique_ptr<Form> form = Form::Load(MainFormDescription(play), GetModuleHandleW(nullptr));
             loaded = form != nullptr;
             form.reset();
             // The classes are registered once per process; unregistered, every run makes them anew.
