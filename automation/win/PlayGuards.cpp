@@ -6,6 +6,7 @@
 #include "automation/win/PlayGuards.h"
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "automation/core/MainWindowPlace.h"
@@ -65,28 +66,32 @@ bool OnOwnThread(HWND window) { return GetWindowThreadProcessId(window, nullptr)
 
 }  // namespace
 
-void ClearOwnWindow(HWND own, HWND view) {
-    if (!own || !IsWindow(own) || !IsWindowVisible(own) || IsIconic(own)) return;
+// Only reading calls: nothing to clear when our window is not shown.
+std::optional<PlaceLook> LookAtPlace(HWND own, HWND view) {
+    if (!own || !IsWindow(own) || !IsWindowVisible(own) || IsIconic(own)) return std::nullopt;
     const bool table = view && IsWindow(view);
     PlaceLook look;
     RECT rect{};
     GetWindowRect(own, &rect);
     look.mainWindow = FromRect(rect);
-    POINT origin{0, 0};
     if (table) {
-        ClientToScreen(view, &origin);
         GetWindowRect(GetAncestor(view, GA_ROOT), &rect);
         look.table = FromRect(rect);
     }
     MONITORINFO monitor{sizeof monitor};
-    if (!GetMonitorInfoW(MonitorFromWindow(table ? view : own, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    if (!GetMonitorInfoW(MonitorFromWindow(table ? view : own, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return std::nullopt;
+    }
     look.workArea = FromRect(monitor.rcWork);
-    // The same points the cycle reads and clicks: the probe from the screen's corner, the spots from the view.
-    const Point first = TableOffset(view, firstClickPoint);
-    const Point second = TableOffset(view, secondClickPoint);
-    look.spots = {TableOffset(view, probePoint), Point{origin.x + first.x, origin.y + first.y},
-                  Point{origin.x + second.x, origin.y + second.y}};
-    const Placement placement = PlaceMainWindow(look);
+    // The same points the cycle reads and clicks.
+    look.spots = TablePointsOnScreen(view);
+    return look;
+}
+
+void ClearOwnWindow(HWND own, HWND view) {
+    const std::optional<PlaceLook> look = LookAtPlace(own, view);
+    if (!look) return;
+    const Placement placement = PlaceMainWindow(*look);
     const bool ownThread = OnOwnThread(own);
     switch (placement.kind) {
         case PlaceKind::Stay: break;
