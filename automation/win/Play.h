@@ -19,6 +19,8 @@ class WindowTimer;
 
 namespace vesk::automation {
 
+struct MainThreadTurn;
+
 // Clears or sets a window's always-on-top state; only the value of `topmost` counts.
 void SetTopmost(HWND window, std::optional<bool> topmost = {});
 
@@ -154,13 +156,12 @@ public:
     void KeepAwake(bool on);
 
 private:
-    friend class MainThreadInput;
+    MainThreadTurn Turn();
     bool DeferredWhileHoldingInput(std::function<void()> action);
     void RunDeferred();
     void CatchUpMissedTick();
     bool ShuttingDown() const;
     void StartIn(const std::shared_ptr<Run>& run, const Text& title);
-    void CheckOnMainThread(const std::shared_ptr<Run>& run);
     std::shared_ptr<Run> NewRun(const Text& title);
     template <class Report>
     void Tell(Report report) const {

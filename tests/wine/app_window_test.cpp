@@ -28,6 +28,7 @@ protected:
         test::PumpFor(200);
     }
     void TearDown() override {
+        if (!play) return;  // skipped before it was set up
         play->End();
         play->AttachTimer(nullptr);
         form.reset();

@@ -127,18 +127,25 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     EXPECT_FALSE(LeftButtonDown());
 }
 
+// A pinned, armed table and the tool, with the threads the tool has while no worker runs.
+class ToolBesideAnArmedTable : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(table.Ready() && tool.Ready());
+        PumpFor(300);
+        toolId = GetProcessId(tool.Process());
+        idleThreads = ThreadsOf(toolId);
+    }
+    StandinTable table{Pinned(true)};
+    ToolProcess tool;
+    DWORD toolId = 0;
+    int idleThreads = 0;
+};
+
 // Two starts 300 ms apart, then a stop between the older worker's first and second click. The newer worker
 // waits for the older one's clicks (it would otherwise move the cursor at 550 ms, between them), and the stop
 // ends both, and the timer: nothing follows the first click, and both workers are gone at once.
-TEST(PlayPaths, TwoStartsThenStopEndBothWorkersAndTheTimer) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    PumpFor(300);
-    const DWORD toolId = GetProcessId(tool.Process());
-    const int idleThreads = ThreadsOf(toolId);
-
+TEST_F(ToolBesideAnArmedTable, TwoStartsThenStopEndBothWorkersAndTheTimer) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 300);
     tool.PressStart();
@@ -153,15 +160,7 @@ TEST(PlayPaths, TwoStartsThenStopEndBothWorkersAndTheTimer) {
 
 // A stop while the worker rests after its clicks ends play: the worker at once, the two-second checks too.
 // The table, disarmed for the stop and armed again a second later, gets no press in the seven seconds after.
-TEST(PlayPaths, StopDuringTheRestEndsPlayAndATableArmedAgainGetsNoPress) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    PumpFor(300);
-    const DWORD toolId = GetProcessId(tool.Process());
-    const int idleThreads = ThreadsOf(toolId);
-
+TEST_F(ToolBesideAnArmedTable, StopDuringTheRestEndsPlayAndATableArmedAgainGetsNoPress) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 1300);
     EXPECT_EQ(ThreadsOf(toolId), idleThreads + 1) << "the worker is resting";

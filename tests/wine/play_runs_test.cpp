@@ -14,14 +14,12 @@
 #include "automation/win/Play.h"
 #include "recognition/Recognizer.h"
 #include "runtime/win/TextConvert.h"
+#include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/WineTest.h"
 
 namespace vesk::test {
 namespace {
-
-using automation::firstClickPoint;
-using automation::secondClickPoint;
 
 const std::wstring secondTable = L"百人牛牛 ［ 1000入场 - 第 2 桌 ］";
 
@@ -36,18 +34,6 @@ protected:
     }
     automation::Play play;
 };
-
-// Both tables' clicks at their own view points, each press released: a round of the run that plays it.
-void ExpectOneRound(const StandinTable& table, std::uint64_t since, const char* which) {
-    SCOPED_TRACE(which);
-    const std::vector<TableClick> clicks = ClicksSince(table, since);
-    ASSERT_EQ(clicks.size(), 2u) << "clicks seen:" << DescribeClicks(clicks, since);
-    EXPECT_EQ(clicks[0].press.view.x, firstClickPoint.x);
-    EXPECT_EQ(clicks[0].press.view.y, firstClickPoint.y);
-    EXPECT_EQ(clicks[1].press.view.x, secondClickPoint.x);
-    EXPECT_EQ(clicks[1].press.view.y, secondClickPoint.y);
-    EXPECT_TRUE(clicks[0].released && clicks[1].released);
-}
 
 TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     // The first table at the corner shows the trigger under the probe, which every run reads there; the second
@@ -72,8 +58,14 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     // One round each, one after the other: the mouse has one owner at a time.
     EXPECT_TRUE(WaitUntil([&] { return firstRun.rounds.load() == 1 && secondRun.rounds.load() == 1; }, 8000));
     PumpFor(300);
-    ExpectOneRound(first, since, "the first table");
-    ExpectOneRound(second, since, "the second table");
+    {
+        SCOPED_TRACE("the first table");
+        ExpectOneRound(first, since);
+    }
+    {
+        SCOPED_TRACE("the second table");
+        ExpectOneRound(second, since);
+    }
     EXPECT_EQ(firstRun.skipped.load(), 0) << "the guard took the first table for another program's window";
     EXPECT_EQ(secondRun.skipped.load(), 0) << "the guard took the second table for another program's window";
     EXPECT_EQ(firstRun.lastProbeColor.load(), automation::triggerColor);
@@ -90,7 +82,10 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     EXPECT_EQ(play.Runs().size(), 1u) << "a start of a table that plays adds a check to its run";
     EXPECT_TRUE(WaitUntil([&] { return firstKept->rounds.load() == 2; }, 8000));
     PumpFor(300);
-    ExpectOneRound(first, again, "the first table again");
+    {
+        SCOPED_TRACE("the first table again");
+        ExpectOneRound(first, again);
+    }
     EXPECT_TRUE(ClicksSince(second, again).empty()) << "the stopped run clicked";
     EXPECT_EQ(secondKept->rounds.load(), 1);
 

@@ -13,6 +13,7 @@
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
+#include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/StandinTable.h"
 #include "tests/wine/support/WineTest.h"
 
@@ -105,14 +106,7 @@ TEST_F(ScaledTable, PinAndCycleHitTheTablesOwnSpotsAtEveryScale) {
         play.Stop();
         EXPECT_TRUE(WaitForWorkers(2000));
         EXPECT_EQ(run->lastProbeColor.load(), triggerColor) << "the probe missed the trigger square";
-        const std::vector<TableClick> clicks = ClicksSince(table, cycle);
-        ASSERT_EQ(clicks.size(), 2u) << "clicks seen:" << DescribeClicks(clicks, cycle);
-        EXPECT_EQ(clicks[0].press.view.x, firstClickPoint.x);
-        EXPECT_EQ(clicks[0].press.view.y, firstClickPoint.y);
-        EXPECT_EQ(clicks[1].press.view.x, secondClickPoint.x);
-        EXPECT_EQ(clicks[1].press.view.y, secondClickPoint.y);
-        EXPECT_TRUE(clicks[0].released);
-        EXPECT_TRUE(clicks[1].released);
+        ExpectOneRound(table, cycle);
         EXPECT_TRUE(table.Quit());
     }
 }

@@ -22,6 +22,10 @@ struct ExpectedClick {
 // times, each pressed and released in one.
 void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected);
 
+// The table's left clicks from `since` on are one round, whenever it came: the first spot then the second,
+// each pressed and released in one.
+void ExpectOneRound(const StandinTable& table, std::uint64_t since);
+
 bool LeftButtonDown();
 
 }  // namespace vesk::test
