@@ -17,7 +17,7 @@
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/Runtime.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {

@@ -12,7 +12,7 @@
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/FailingGdi.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {

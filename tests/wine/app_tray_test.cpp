@@ -16,10 +16,10 @@
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/ToolTray.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

@@ -12,7 +12,7 @@
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "recognition/Recognizer.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {

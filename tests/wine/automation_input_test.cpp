@@ -9,7 +9,7 @@
 #include "automation/win/Mouse.h"
 #include "automation/win/Play.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::automation {
 namespace {

@@ -15,9 +15,9 @@
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "tests/wine/support/LogPixels.h"
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 #include "runtime/win/WindowStretch.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {

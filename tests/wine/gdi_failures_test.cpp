@@ -20,7 +20,7 @@
 #include "recognition/win/TextOverlay.h"
 #include "runtime/win/GdiCalls.h"
 #include "tests/wine/support/FailingGdi.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

@@ -16,14 +16,14 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/PlayGuards.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/CoverProcess.h"
+#include "harness/CoverProcess.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/ToolTray.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 namespace {

@@ -15,11 +15,11 @@
 
 #include "automation/core/Timeline.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 namespace {
@@ -107,6 +107,8 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     ASSERT_TRUE(table.Ready());
     SetWindowPos(table.Frame(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(GetWindowLongPtrW(table.Frame(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The table logs this request of the test's own too; a moment later, it cannot share the pin's millisecond.
+    PumpFor(50);
     const std::uint64_t pin = tool.PressPin();
     PumpUntil(pin + 3000);
     std::uint64_t released = 0;
@@ -119,7 +121,11 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     ASSERT_NE(released, 0u) << "the drag did not reach the table";
     EXPECT_EQ(table.FrameRect().left, 0);
     EXPECT_EQ(table.FrameRect().top, 0);
-    ASSERT_EQ(zorder.size(), 1u) << "one request, on the view";
+    std::string requests;
+    for (const TableRecord& r : zorder) {
+        requests += " " + r.kind + " " + r.button + " at +" + std::to_string(r.timeMs - pin) + " ms;";
+    }
+    ASSERT_EQ(zorder.size(), 1u) << "one request, on the view:" << requests;
     EXPECT_EQ(zorder[0].kind, "view-zorder");
     EXPECT_EQ(zorder[0].button, "notopmost");
     EXPECT_NEAR(static_cast<std::int64_t>(zorder[0].timeMs - released), 500, 300) << "the step after the release";

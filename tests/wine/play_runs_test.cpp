@@ -15,8 +15,8 @@
 #include "recognition/Recognizer.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

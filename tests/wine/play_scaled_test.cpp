@@ -14,8 +14,8 @@
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
 #include "runtime/win/WindowTimer.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 
 namespace vesk::test {
 
