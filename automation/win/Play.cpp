@@ -16,12 +16,7 @@ namespace vesk::automation {
 
 namespace {
 
-struct HandleCloser {
-    void operator()(void* handle) const noexcept {
-        if (handle) CloseHandle(handle);
-    }
-};
-
+// Shared with the workers, which may outlive the play: closed when the last of them lets go.
 std::shared_ptr<void> SharedHandle(HANDLE handle) { return {handle, HandleCloser{}}; }
 
 bool Signalled(HANDLE a, HANDLE b) {

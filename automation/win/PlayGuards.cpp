@@ -13,6 +13,7 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/TableScale.h"
+#include "runtime/win/Handles.h"
 #include "runtime/win/TextConvert.h"
 
 namespace vesk::automation {
@@ -46,19 +47,19 @@ Text NameOf(HWND window) {
 
 // The level is the last sub-authority of the token's mandatory label; 0 when it cannot be read.
 DWORD IntegrityOf(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return 0;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) return 0;
+    const UniqueHandle token(opened);
     DWORD size = 0;
-    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
     std::vector<std::uint8_t> buffer(size);
     DWORD level = 0;
-    if (size && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+    if (size && GetTokenInformation(token.get(), TokenIntegrityLevel, buffer.data(), size, &size)) {
         const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
         if (IsValidSid(sid) && *GetSidSubAuthorityCount(sid) > 0) {
             level = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1u);
         }
     }
-    CloseHandle(token);
     return level;
 }
 
@@ -140,14 +141,13 @@ GuardCalls SetGuardCalls(const GuardCalls& calls) {
 // The secure desktops (Winlogon's while locked, the elevation prompt's) refuse to be opened by a user's
 // program; any other input desktop than the one our thread is on is not the user's either.
 bool WindowsInputDesktopIsUsers() {
-    HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+    const UniqueDesktop input(OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS));
     if (!input) return false;
     wchar_t inputName[256] = {}, ownName[256] = {};
     DWORD needed = 0;
-    const bool named = GetUserObjectInformationW(input, UOI_NAME, inputName, sizeof inputName, &needed) &&
+    const bool named = GetUserObjectInformationW(input.get(), UOI_NAME, inputName, sizeof inputName, &needed) &&
                        GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, ownName,
                                                  sizeof ownName, &needed);
-    CloseDesktop(input);
     return named && lstrcmpiW(inputName, ownName) == 0;
 }
 
@@ -155,10 +155,9 @@ bool WindowsInputDesktopIsUsers() {
 // its token to ours, so a refusal is as good as "higher".
 ProcessRights WindowsProcessRights(DWORD processId) {
     const DWORD own = IntegrityOf(GetCurrentProcess());
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return ProcessRights::Denied;
-    const DWORD other = IntegrityOf(process);
-    CloseHandle(process);
+    const DWORD other = IntegrityOf(process.get());
     if (other == 0) return ProcessRights::Denied;
     return other > own ? ProcessRights::Higher : ProcessRights::NotHigher;
 }
