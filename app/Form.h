@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ struct ControlDescription {
     std::int32_t periodMs = 0;  // timers: period at creation
 };
 
-using EventHandler = void (*)();
+// A handler with the object it acts on, bound where the description is made.
+using EventHandler = std::function<void()>;
 struct EventBinding {
     std::string control;  // a button's click or a timer's tick
     EventHandler handler;

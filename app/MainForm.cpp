@@ -8,7 +8,7 @@
 
 namespace vesk {
 
-FormDescription MainFormDescription() {
+FormDescription MainFormDescription(automation::Play& play) {
     FormDescription form;
     form.caption = "Vesk棋牌挂机辅助V1.0   永久免费";
     form.outerWidth = 379;
@@ -31,10 +31,10 @@ FormDescription MainFormDescription() {
         {ControlKind::Button, "按钮1", 144, 8, 88, 40, "开始挂机"},
     };
     form.bindings = {
-        {"按钮3", PinGameWindow},
-        {"按钮1", StartUnattendedPlay},
-        {"按钮2", StopUnattendedPlay},
-        {"时钟1", OnCheckTimer},
+        {"按钮3", [&play] { play.Pin(); }},
+        {"按钮1", [&play] { play.Start(); }},
+        {"按钮2", [&play] { play.Stop(); }},
+        {"时钟1", [&play] { play.OnTick(); }},
     };
     return form;
 }

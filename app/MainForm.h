@@ -2,8 +2,13 @@
 #pragma once
 #include "app/Form.h"
 
+namespace vesk::automation {
+class Play;
+}
+
 namespace vesk {
 
-FormDescription MainFormDescription();
+// Its buttons and timer act on `play`, which must outlive the window.
+FormDescription MainFormDescription(automation::Play& play);
 
 }  // namespace vesk

@@ -38,11 +38,11 @@ public:
 
 }  // namespace
 
-void ReportPlayTo(HWND trayWindow) {
-    // Never destroyed: a worker may still report while the process ends.
+void ReportPlayTo(HWND trayWindow) { reportTo.store(trayWindow); }
+
+automation::PlayObserver& PlayReporter() {
     static Reporter* const reporter = new Reporter;
-    reportTo.store(trayWindow);
-    automation::SetPlayObserver(reporter);
+    return *reporter;
 }
 
 }  // namespace vesk

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "automation/core/PlayStatus.h"
+#include "automation/win/Play.h"
 
 namespace vesk {
 
@@ -24,5 +25,7 @@ struct SkippedClick {
 
 // From now on reports go to `trayWindow`; a null one drops them.
 void ReportPlayTo(HWND trayWindow);
+// The observer that posts them; never destroyed, as a worker may still report while the process ends.
+automation::PlayObserver& PlayReporter();
 
 }  // namespace vesk

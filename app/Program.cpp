@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "app/MainForm.h"
@@ -25,6 +26,10 @@ namespace {
 // Long enough for a worker caught in a pixel read to finish it, short enough that closing feels immediate.
 constexpr std::uint32_t workerExitWait = 500;
 
+// The exit routines are plain functions that may run on any thread while the program's play is alive (the
+// session's end, a runtime error, exit() elsewhere): they reach it here, and only to end its input.
+std::atomic<automation::Play*> programPlay{nullptr};
+
 int FirstStartupHook() { return 0; }
 int SecondStartupHook() { return 0; }
 
@@ -39,7 +44,7 @@ void ReleaseGlobals() {
     // A worker that has just started may be reading the probe through the recognizer. Stopped, every worker
     // ends within milliseconds; one that is still running after the wait (stuck inside a system call) keeps
     // what it uses: the recognizer and the list are then left to the end of the process, not freed under it.
-    automation::StopAllWorkers();
+    if (automation::Play* play = programPlay.load()) play->End();
     if (!automation::WaitForWorkers(workerExitWait)) return;
     delete recognizer;
     recognizer = nullptr;
@@ -47,7 +52,7 @@ void ReleaseGlobals() {
     recognition::ReleaseParkedWindows();
 }
 
-int RunProgram(const FormDescription& description, HINSTANCE module) {
+int RunProgram(const FormFor& describe, HINSTANCE module) {
     InitializeRuntime();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
@@ -55,26 +60,30 @@ int RunProgram(const FormDescription& description, HINSTANCE module) {
     RegisterExitRoutine(ReleaseGlobals);
     FirstStartupHook();
     SecondStartupHook();
-    std::unique_ptr<Form> form = Form::Load(description, module);
+    // Made before the window whose buttons it answers, and ended after it.
+    automation::Play play;
+    std::unique_ptr<Form> form = Form::Load(describe(play), module);
     if (!form) RuntimeError(0, "载入启动窗口失败");
-    automation::AttachCheckTimer(form->Timer("时钟1"));
-    automation::SetOwnWindow(form->Window());
+    play.AttachTimer(form->Timer("时钟1"));
+    play.SetOwnWindow(form->Window());
     TableChoice table(TableChoice::ProgramFiles());
-    UseTable(table.Title());
-    Tray tray(module, form->Window(), &table);
+    play.UseTable(table.Title());
+    programPlay.store(&play);
+    Tray tray(module, form->Window(), &table, &play);
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
-    automation::StopAllWorkers();
-    automation::AttachCheckTimer(nullptr);
-    automation::SetOwnWindow(nullptr);
-    automation::KeepAwake(false);
+    programPlay.store(nullptr);
+    play.End();
+    play.AttachTimer(nullptr);
+    play.SetOwnWindow(nullptr);
+    play.KeepAwake(false);
     return 0;
 }
 
 int ProgramMain() {
     // A second start is not an error: the copy that runs comes to the front instead.
     if (!ClaimSingleCopy()) return 0;
-    return RunProgram(MainFormDescription(), GetModuleHandleW(nullptr));
+    return RunProgram(MainFormDescription, GetModuleHandleW(nullptr));
 }
 
 }  // namespace vesk

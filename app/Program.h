@@ -1,6 +1,12 @@
 // The process's start and end: globals, the main window and the message loop.
 #pragma once
+#include <functional>
+
 #include "app/Form.h"
+
+namespace vesk::automation {
+class Play;
+}
 
 namespace vesk {
 
@@ -13,7 +19,8 @@ void ReleaseGlobals();
 // loaded stops the program with a runtime error.
 // A second copy in the same session brings the first one's window up and returns 0 at once.
 int ProgramMain();
-// The same with another form, for tests of the start-up path.
-int RunProgram(const FormDescription& form, HINSTANCE module);
+// The same with another form, described for the program's play, for tests of the start-up path.
+using FormFor = std::function<FormDescription(automation::Play& play)>;
+int RunProgram(const FormFor& describe, HINSTANCE module);
 
 }  // namespace vesk

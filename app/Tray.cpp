@@ -7,6 +7,7 @@
 #include "app/TableChoice.h"
 #include "app/TableMenu.h"
 #include "app/TrayIcon.h"
+#include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Play.h"
 #include "automation/win/PlayGuards.h"
@@ -43,8 +44,8 @@ Text WindowTitle(HWND window) {
 
 }  // namespace
 
-Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table)
-    : owner_(owner), table_(table), status_(table ? table->Title() : automation::gameTableTitle) {
+Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table, automation::Play* play)
+    : owner_(owner), table_(table), play_(play), status_(TableInUse()) {
     static const bool registered = (RegisterExitRoutine(RemoveTrayIcon), true);
     (void)registered;
     if (!RegisterTrayClass(module, &Tray::WindowProc)) return;
@@ -59,6 +60,7 @@ Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table)
     icon_ = LoadSmallIcon(module);
     AddTrayIcon(window_, icon_, tip);
     ReportPlayTo(window_);
+    if (play_) play_->SetObserver(&PlayReporter());
     if (table_) {
         if (auto notice = table_->TakeStartupNotice()) Show({*notice});
     }
@@ -96,9 +98,9 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             // Neither the main window brought up nor the menu's own loop may come in the middle of a check's
             // clicks: both wait the fraction of a second until the clicks are over.
             switch (LOWORD(lParam)) {
-                case WM_LBUTTONUP: automation::AfterMainThreadInput([this] { BringOwnerToFront(); }); break;
+                case WM_LBUTTONUP: AfterInput([this] { BringOwnerToFront(); }); break;
                 case WM_RBUTTONUP:
-                case WM_CONTEXTMENU: automation::AfterMainThreadInput([this] { ShowMenu(); }); break;
+                case WM_CONTEXTMENU: AfterInput([this] { ShowMenu(); }); break;
             }
             return 0;
     }
@@ -152,9 +154,20 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     Show(notices);
 }
 
+// The play's table, which the choice hands it; without a play, the choice itself, else the default.
+const Text& Tray::TableInUse() const {
+    static const Text defaultTable{automation::defaultTableTitle};
+    return play_ ? play_->Table() : table_ ? table_->Title() : defaultTable;
+}
+
+void Tray::AfterInput(std::function<void()> action) {
+    if (play_) play_->AfterInput(std::move(action));
+    else action();
+}
+
 // The tables open besides the one in use: a table that opened after the lookup is not "another".
 std::vector<Text> Tray::OtherOpenTables() const {
-    const Text& inUse = table_ ? table_->Title() : automation::gameTableTitle;
+    const Text& inUse = TableInUse();
     std::vector<Text> others;
     for (Text& title : automation::OpenTableTitles()) {
         if (title != inUse) others.push_back(std::move(title));
@@ -181,7 +194,7 @@ void Tray::ShowMenu() {
     // Listed as they are when the menu opens.
     std::vector<automation::TableMenuItem> tables;
     if (table_) {
-        tables = automation::TableMenuItems(table_->Title(), automation::OpenTableTitles());
+        tables = automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
         AppendTableMenu(menu, tables, commandFirstTable);
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
@@ -206,8 +219,8 @@ void Tray::ShowMenu() {
 // At once for the next pin and start, the tooltip and the notices; written down for the next run.
 void Tray::ChooseTable(const Text& title) {
     std::optional<automation::Notice> notSaved = table_->Choose(title);
-    UseTable(table_->Title());
-    status_.TableChosen(table_->Title());
+    if (play_) play_->UseTable(table_->Title());
+    status_.TableChosen(TableInUse());
     const std::wstring tip = WideFromGbk(status_.Tooltip());
     SetWindowTextW(window_, tip.c_str());
     SetTrayTip(tip);

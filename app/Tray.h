@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,12 +16,17 @@ namespace vesk {
 constexpr wchar_t trayWindowClass[] = L"VeskAutoPlayTray";
 
 class TableChoice;
+namespace automation {
+class Play;
+}
 
 class Tray {
 public:
     // Adds the icon for the main window `owner`. Without a notification area the program runs on without it.
-    // `table`: the player's table, chosen from the menu; without it the menu offers no choice.
-    Tray(HINSTANCE module, HWND owner, TableChoice* table = nullptr);
+    // `table`: the player's table, chosen from the menu; without it the menu offers no choice. `play`: the
+    // program's play, which reports to the icon and plays the table chosen; without it the icon shows the
+    // default table's state and the menu opens at once.
+    Tray(HINSTANCE module, HWND owner, TableChoice* table = nullptr, automation::Play* play = nullptr);
     // Removes the icon; the exit routine also removes it when the program ends another way.
     ~Tray();
     Tray(const Tray&) = delete;
@@ -36,10 +42,13 @@ private:
     void ShowMenu();
     void ChooseTable(const Text& title);
     std::vector<Text> OtherOpenTables() const;
+    const Text& TableInUse() const;
+    void AfterInput(std::function<void()> action);
     void BringOwnerToFront();
 
     HWND owner_;
     TableChoice* table_;
+    automation::Play* play_;
     HWND window_ = nullptr;
     HWND lastNotice_ = nullptr;
     HICON icon_ = nullptr;

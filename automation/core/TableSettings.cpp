@@ -86,7 +86,7 @@ Text ShortPath(std::string_view path, std::size_t maxCharacters) {
     if (GbkCharacters(path) <= maxCharacters) return Text(path);
     std::size_t at = 0, skip = GbkCharacters(path) - (maxCharacters - 1);
     for (std::size_t dropped = 0; dropped < skip && at < path.size(); ++dropped) {
-        at += IsGbkLead(static_cast<std::uint8_t>(path[at])) && at + 1 < path.size() ? 2 : 1;
+        at += GbkCharWidth(path, at);
     }
     return "…" + Text(path.substr(at));
 }

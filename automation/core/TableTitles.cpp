@@ -28,8 +28,8 @@ bool NaturalLess(std::string_view a, std::string_view b) {
             j = je;
             continue;
         }
-        const std::size_t wa = IsGbkLead(static_cast<std::uint8_t>(a[i])) && i + 1 < a.size() ? 2 : 1;
-        const std::size_t wb = IsGbkLead(static_cast<std::uint8_t>(b[j])) && j + 1 < b.size() ? 2 : 1;
+        const std::size_t wa = GbkCharWidth(a, i);
+        const std::size_t wb = GbkCharWidth(b, j);
         const std::string_view ca = a.substr(i, wa), cb = b.substr(j, wb);
         if (ca != cb) {
             return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end(), [](char l, char r) {
@@ -45,11 +45,9 @@ bool NaturalLess(std::string_view a, std::string_view b) {
 Text MenuLabel(std::string_view title) {
     Text label;
     const Text shown = ShortenTitle(title, menuTitleLength);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const bool pair = IsGbkLead(static_cast<std::uint8_t>(shown[i])) && i + 1 < shown.size();
-        if (pair) {
+    for (std::size_t i = 0; i < shown.size(); i += GbkCharWidth(shown, i)) {
+        if (GbkCharWidth(shown, i) == 2) {
             label += shown.substr(i, 2);
-            ++i;
         } else {
             if (shown[i] == '&') label += '&';
             label += shown[i];
@@ -66,7 +64,7 @@ Text ShortenTitle(std::string_view gbk, std::size_t maxCharacters) {
     // Cut before the character that would leave no room for the ellipsis.
     std::size_t at = 0;
     for (std::size_t kept = 0; kept + 1 < maxCharacters && at < gbk.size(); ++kept) {
-        at += IsGbkLead(static_cast<std::uint8_t>(gbk[at])) && at + 1 < gbk.size() ? 2 : 1;
+        at += GbkCharWidth(gbk, at);
     }
     return Text(gbk.substr(0, at)) + "…";
 }

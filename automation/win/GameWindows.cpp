@@ -10,7 +10,6 @@ namespace vesk::automation {
 
 const Text gameFrameClass = "VeskGameFrameClass";
 const Text gameViewClass = "AfxFrameOrView70u";
-const Text gameTableTitle{defaultTableTitle};
 
 HWND FindGameView(const Text& gbkTitle) {
     const std::wstring title = WideFromGbk(gbkTitle);

@@ -1,14 +1,17 @@
-// Unattended play: the automation state, the pin drag and the check cycle with its worker thread.
+// Unattended play: the object the program owns, with a run per table, the pin drag and the check cycle.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
+#include "runtime/win/Handles.h"
 
 namespace vesk {
 class WindowTimer;
@@ -16,23 +19,13 @@ class WindowTimer;
 
 namespace vesk::automation {
 
-// Single words shared between the main thread and the workers without locks.
-extern std::atomic<HWND> gameView;
-extern std::atomic<HWND> desktopWindow;
-extern std::atomic<HANDLE> workerThread;
-extern std::atomic<std::uint32_t> lastProbeColor;
+struct MainThreadTurn;
 
 // Clears or sets a window's always-on-top state; only the value of `topmost` counts.
 void SetTopmost(HWND window, std::optional<bool> topmost = {});
 
-// The form timer whose period the start button sets; the shell attaches it once the window exists.
-void AttachCheckTimer(WindowTimer* timer);
-// Asks every worker to stop before its next input; used when the program ends.
-void StopAllWorkers();
-// Runs `action` on the main thread now, or, while the main thread holds the mouse for a check's clicks or the
-// pin drag (or waits for it), as soon as it lets go: for actions that start input or bring a window up.
-void AfterMainThreadInput(std::function<void()> action);
-// Waits up to `ms` for every worker started so far to end; false when one is still running.
+// Waits up to `ms` for every worker of the process to end; false when one is still running. The workers use
+// the process's recognizer, so the exit counts them all, whichever play started them.
 bool WaitForWorkers(std::uint32_t ms);
 
 // Told what the handlers and the checks did, on the thread that did it (the main thread or a worker), in
@@ -48,22 +41,146 @@ public:
     // A press not made because `inTheWay` (GBK: title, else class) lay over the game at `spot`.
     virtual void ClickSkipped(Spot /*spot*/, const Text& /*inTheWay*/) {}
 };
-// One observer at a time; nullptr for none. The observer must outlive every worker.
-void SetPlayObserver(PlayObserver* observer);
+
+// One owner of the mouse at a time (a check's read and clicks, the pin drag), whichever thread runs it, so
+// that no sequence moves the cursor between another's move and click. The mutex is shared with the runs'
+// workers, which may outlive the play when the exit gives up waiting for them.
+class InputTurn {
+public:
+    InputTurn();
+    HANDLE Mutex() const { return mutex_.get(); }
+    std::shared_ptr<void> Shared() const { return mutex_; }
+    // The main thread waits for or holds the mouse (a check or the pin); main thread only.
+    bool mainHolds = false;
+
+private:
+    std::shared_ptr<void> mutex_;
+};
+
+// Play of one table from its start to its stop: the workers started meanwhile and the main thread's checks
+// of the timer's ticks share its stop, so that a stop ends every one of them. Shared with its workers, so it
+// lives until the last of them has ended; every handle in it is closed then.
+class Run {
+public:
+    using ObserverSlot = std::shared_ptr<std::atomic<PlayObserver*>>;
+    Run(Text title, std::shared_ptr<void> input, std::shared_ptr<void> ending, HWND ownWindow, ObserverSlot observer);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    const Text& Title() const { return title_; }
+    HANDLE Stop() const { return stop_.get(); }
+    HANDLE InputMutex() const { return input_.get(); }
+    HANDLE Ending() const { return ending_.get(); }
+    HWND OwnWindow() const { return ownWindow_; }
+    bool Stopping() const;
+    // The game's process, taken from the table found at the start (none: any "VeskGameFrameClass" window is
+    // the game's).
+    void NoteGameProcess(HWND view);
+    // Keeps the newest worker's handle; the one it replaces serves nothing any more.
+    void KeepWorker(HANDLE thread);
+    template <class Report>
+    void Tell(Report report) const {
+        if (PlayObserver* o = observer_ ? observer_->load() : nullptr) report(*o);
+    }
+
+    // Single words shared between the main thread and the workers without locks.
+    std::atomic<HWND> gameView{nullptr};        // the table the checks read and click
+    std::atomic<HANDLE> workerThread{nullptr};  // the newest worker, closed with the run
+    std::atomic<std::uint32_t> lastProbeColor{0};
+    std::atomic<DWORD> gameProcess{0};
+    std::atomic<int> checks{0};   // probe reads
+    std::atomic<int> rounds{0};   // rounds with both presses made
+    std::atomic<int> skipped{0};  // presses not made because another window lay over the game
+
+private:
+    Text title_;
+    UniqueHandle stop_;
+    std::shared_ptr<void> input_;
+    std::shared_ptr<void> ending_;
+    HWND ownWindow_;
+    ObserverSlot observer_;  // the play's, emptied when the play ends
+};
+
+// The play of the whole program: the table in use, the runs, the mouse's owner, the buttons pressed while
+// the main thread holds the mouse. Its handlers run on the main thread (the form's buttons and timer, the
+// icon's menu).
+class Play {
+public:
+    // `timer`: the form's check timer, whose period the start sets (none: no ticks); `ownWindow`: our main
+    // window, kept off the table and told apart from the game's windows.
+    explicit Play(WindowTimer* timer = nullptr, HWND ownWindow = nullptr);
+    // Ends every run and every worker's input; the system may sleep again.
+    ~Play();
+    Play(const Play&) = delete;
+    Play& operator=(const Play&) = delete;
+
+    void AttachTimer(WindowTimer* timer) { timer_ = timer; }
+    void SetOwnWindow(HWND window) { ownWindow_ = window; }
+    HWND OwnWindow() const { return ownWindow_; }
+    // One observer at a time; nullptr for none. The observer must outlive every worker.
+    void SetObserver(PlayObserver* observer) { observer_->store(observer); }
+
+    // The table (its title, GBK) that the pin and the start look up from now on. Checks already running keep
+    // the view they were given until the next pin or start: their probe still sees the table pinned before.
+    void UseTable(Text title) { table_ = std::move(title); }
+    const Text& Table() const { return table_; }
+
+    // The main window's buttons and timer.
+    void Pin();
+    // Plays the table in use; while a run plays, that run turns to it, as the form plays one table at a time.
+    void Start();
+    // Every run's stop, at once, even in the middle of a check's clicks: it starts no input, and the check it
+    // ends makes no more.
+    void Stop();
+    void OnTick();
+
+    // Plays `title` in a run of its own beside the others (a run that plays it already gets another check).
+    Run& StartTable(const Text& title);
+    // Ends that run alone; the others play on.
+    void StopRun(const Run& run);
+    // The run the form's buttons drive: the first one; null while idle.
+    Run* CurrentRun() const { return runs_.empty() ? nullptr : runs_.front().get(); }
+    const std::vector<std::shared_ptr<Run>>& Runs() const { return runs_; }
+    // The desktop shell window the pin last looked up.
+    std::atomic<HWND> desktopWindow{nullptr};
+
+    // Runs `action` on the main thread now, or, while the main thread holds the mouse for a check's clicks or
+    // the pin drag (or waits for it), as soon as it lets go: for actions that start input or bring a window up.
+    void AfterInput(std::function<void()> action);
+    // Asks every worker to stop before its next input; used when the program ends.
+    void End();
+
+    // Keeps the system and the display on from the start to the stop or the exit. Main thread only: the
+    // state belongs to the thread that asks for it.
+    void KeepAwake(bool on);
+
+private:
+    MainThreadTurn Turn();
+    bool DeferredWhileHoldingInput(std::function<void()> action);
+    void RunDeferred();
+    void CatchUpMissedTick();
+    bool ShuttingDown() const;
+    void StartIn(const std::shared_ptr<Run>& run, const Text& title);
+    std::shared_ptr<Run> NewRun(const Text& title);
+    template <class Report>
+    void Tell(Report report) const {
+        if (PlayObserver* o = observer_->load()) report(*o);
+    }
+
+    WindowTimer* timer_;
+    HWND ownWindow_;
+    Text table_;
+    Run::ObserverSlot observer_;
+    // Set once when the program ends: every worker wakes from its pause and stops.
+    std::shared_ptr<void> ending_;
+    InputTurn input_;
+    std::vector<std::shared_ptr<Run>> runs_;  // empty while idle
+    std::vector<std::function<void()>> deferred_;  // pressed during the main thread's input, run after it
+    bool mainCheckRunning_ = false;  // a check of the timer runs on the main thread, its waits handling messages
+    bool tickMissed_ = false;        // a tick came while the main thread was busy: the next check is due at once
+    bool quitSeen_ = false;          // the quit message came through a wait: the window is gone
+    bool awake_ = false;
+};
 
 }  // namespace vesk::automation
-
-namespace vesk {
-
-// The table (its title, GBK) that the pin and the start look up from now on; the default until the player
-// chooses another. Main thread only, like the handlers that read it. Checks already running keep the view
-// they were given until the next pin or start: their probe still sees the table pinned before.
-void UseTable(Text title);
-
-// Event handlers of the main window.
-void PinGameWindow();
-void StartUnattendedPlay();
-void StopUnattendedPlay();
-void OnCheckTimer();
-
-}  // namespace vesk

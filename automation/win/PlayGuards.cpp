@@ -6,26 +6,23 @@
 #include "automation/win/PlayGuards.h"
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include "automation/core/MainWindowPlace.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/TableScale.h"
+#include "runtime/win/Handles.h"
 #include "runtime/win/TextConvert.h"
 
 namespace vesk::automation {
 
 namespace {
 
-std::atomic<HWND> ownWindow{nullptr};
-std::atomic<DWORD> gameProcess{0};
-
 std::atomic<bool (*)()> inputDesktopIsUsers{WindowsInputDesktopIsUsers};
 std::atomic<ProcessRights (*)(DWORD)> processRights{WindowsProcessRights};
 std::atomic<EXECUTION_STATE(WINAPI*)(EXECUTION_STATE)> setExecutionState{SetThreadExecutionState};
-
-bool awake = false;  // main thread only
 
 Rect FromRect(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
 
@@ -50,19 +47,19 @@ Text NameOf(HWND window) {
 
 // The level is the last sub-authority of the token's mandatory label; 0 when it cannot be read.
 DWORD IntegrityOf(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return 0;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &opened)) return 0;
+    const UniqueHandle token(opened);
     DWORD size = 0;
-    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
     std::vector<std::uint8_t> buffer(size);
     DWORD level = 0;
-    if (size && GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+    if (size && GetTokenInformation(token.get(), TokenIntegrityLevel, buffer.data(), size, &size)) {
         const PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
         if (IsValidSid(sid) && *GetSidSubAuthorityCount(sid) > 0) {
             level = *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1u);
         }
     }
-    CloseHandle(token);
     return level;
 }
 
@@ -70,31 +67,32 @@ bool OnOwnThread(HWND window) { return GetWindowThreadProcessId(window, nullptr)
 
 }  // namespace
 
-void SetOwnWindow(HWND window) { ownWindow.store(window); }
-
-void ClearOwnWindow(HWND view) {
-    const HWND own = ownWindow.load();
-    if (!own || !IsWindow(own) || !IsWindowVisible(own) || IsIconic(own)) return;
+// Only reading calls: nothing to clear when our window is not shown.
+std::optional<PlaceLook> LookAtPlace(HWND own, HWND view) {
+    if (!own || !IsWindow(own) || !IsWindowVisible(own) || IsIconic(own)) return std::nullopt;
     const bool table = view && IsWindow(view);
     PlaceLook look;
     RECT rect{};
     GetWindowRect(own, &rect);
     look.mainWindow = FromRect(rect);
-    POINT origin{0, 0};
     if (table) {
-        ClientToScreen(view, &origin);
         GetWindowRect(GetAncestor(view, GA_ROOT), &rect);
         look.table = FromRect(rect);
     }
     MONITORINFO monitor{sizeof monitor};
-    if (!GetMonitorInfoW(MonitorFromWindow(table ? view : own, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    if (!GetMonitorInfoW(MonitorFromWindow(table ? view : own, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return std::nullopt;
+    }
     look.workArea = FromRect(monitor.rcWork);
-    // The same points the cycle reads and clicks: the probe from the screen's corner, the spots from the view.
-    const Point first = TableOffset(view, firstClickPoint);
-    const Point second = TableOffset(view, secondClickPoint);
-    look.spots = {TableOffset(view, probePoint), Point{origin.x + first.x, origin.y + first.y},
-                  Point{origin.x + second.x, origin.y + second.y}};
-    const Placement placement = PlaceMainWindow(look);
+    // The same points the cycle reads and clicks.
+    look.spots = TablePointsOnScreen(view);
+    return look;
+}
+
+void ClearOwnWindow(HWND own, HWND view) {
+    const std::optional<PlaceLook> look = LookAtPlace(own, view);
+    if (!look) return;
+    const Placement placement = PlaceMainWindow(*look);
     const bool ownThread = OnOwnThread(own);
     switch (placement.kind) {
         case PlaceKind::Stay: break;
@@ -109,14 +107,11 @@ void ClearOwnWindow(HWND view) {
     }
 }
 
-void NoteGameProcess(HWND view) { gameProcess.store(view && IsWindow(view) ? ProcessOf(view) : 0); }
-
-PressCheck CheckPress(POINT at) {
+PressCheck CheckPress(POINT at, DWORD game) {
     if (!inputDesktopIsUsers.load()()) return {PressVerdict::Locked, {}};
     const HWND hit = WindowFromPoint(at);
     const HWND root = hit ? GetAncestor(hit, GA_ROOT) : nullptr;
     if (!root) return {PressVerdict::Blocked, "?"};
-    const DWORD game = gameProcess.load();
     const bool ours = game ? ProcessOf(root) == game : ClassOf(root) == WideFromGbk(gameFrameClass);
     if (ours) return {};
     return {PressVerdict::Blocked, NameOf(root)};
@@ -129,9 +124,7 @@ ProcessRights TableRights(HWND view) {
     return processRights.load()(ProcessOf(view));
 }
 
-void KeepAwake(bool on) {
-    if (on == awake) return;
-    awake = on;
+void AskToStayAwake(bool on) {
     setExecutionState.load()(on ? ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED : ES_CONTINUOUS);
 }
 
@@ -148,14 +141,13 @@ GuardCalls SetGuardCalls(const GuardCalls& calls) {
 // The secure desktops (Winlogon's while locked, the elevation prompt's) refuse to be opened by a user's
 // program; any other input desktop than the one our thread is on is not the user's either.
 bool WindowsInputDesktopIsUsers() {
-    HDESK input = OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS);
+    const UniqueDesktop input(OpenInputDesktop(0, FALSE, DESKTOP_READOBJECTS));
     if (!input) return false;
     wchar_t inputName[256] = {}, ownName[256] = {};
     DWORD needed = 0;
-    const bool named = GetUserObjectInformationW(input, UOI_NAME, inputName, sizeof inputName, &needed) &&
+    const bool named = GetUserObjectInformationW(input.get(), UOI_NAME, inputName, sizeof inputName, &needed) &&
                        GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, ownName,
                                                  sizeof ownName, &needed);
-    CloseDesktop(input);
     return named && lstrcmpiW(inputName, ownName) == 0;
 }
 
@@ -163,10 +155,9 @@ bool WindowsInputDesktopIsUsers() {
 // its token to ours; so may a process of another user or a protected one, so a refusal is told apart.
 ProcessRights WindowsProcessRights(DWORD processId) {
     const DWORD own = IntegrityOf(GetCurrentProcess());
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    const UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return ProcessRights::Denied;
-    const DWORD other = IntegrityOf(process);
-    CloseHandle(process);
+    const DWORD other = IntegrityOf(process.get());
     if (other == 0) return ProcessRights::Denied;
     return other > own ? ProcessRights::Higher : ProcessRights::NotHigher;
 }

@@ -10,25 +10,20 @@
 
 namespace vesk::automation {
 
-// Our main window, which the guards move off the table and tell apart from the game's windows.
-void SetOwnWindow(HWND window);
-
-// Moves our main window off the probe and both click spots of `view` (the plain screen points without a
+// Moves our main window `own` off the probe and both click spots of `view` (the plain screen points without a
 // table): beside the table, else into a corner of its monitor's work area, else minimised. Any thread: from
 // another than the window's own the move is posted, so that it cannot wait on a busy main thread.
-void ClearOwnWindow(HWND view);
-
-// The game's process, taken from the table found at the start (none: any "VeskGameFrameClass" window is the
-// game's).
-void NoteGameProcess(HWND view);
+void ClearOwnWindow(HWND own, HWND view);
 
 enum class PressVerdict : std::uint8_t { Press, Locked, Blocked };
 struct PressCheck {
     PressVerdict verdict = PressVerdict::Press;
     Text inTheWay;  // Blocked: the top-level window under the point, by title or else by class (GBK)
 };
-// Whether a press at the screen point `at` would reach the game, looked at right before it.
-PressCheck CheckPress(POINT at);
+// Whether a press at the screen point `at` would reach the game, looked at right before it. `gameProcess`:
+// the process of the table found at the start; 0 when none was found, and then any "VeskGameFrameClass"
+// window is the game's.
+PressCheck CheckPress(POINT at, DWORD gameProcess);
 
 // The input desktop is not the user's: the screen is locked or a secure desktop (an elevation prompt) shows.
 bool ScreenLocked();
@@ -36,9 +31,9 @@ bool ScreenLocked();
 // table.
 ProcessRights TableRights(HWND view);
 
-// Keeps the system and the display on from the start to the stop or the exit. Main thread only: the state
-// belongs to the thread that asks for it.
-void KeepAwake(bool on);
+// Asks Windows to keep the system and the display on, or lets them sleep again. The state belongs to the
+// thread that asks for it.
+void AskToStayAwake(bool on);
 
 // Test seam: the Windows calls behind the guards. A null member stands for the Windows call itself.
 struct GuardCalls {

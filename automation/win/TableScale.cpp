@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "automation/core/Timeline.h"
 #include "runtime/win/WindowStretch.h"
 
 namespace vesk::automation {
@@ -23,6 +24,15 @@ std::atomic<TableScaleQuery> query{WindowsTableScale};
 Scale TableScale(HWND view) { return query.load()(view); }
 
 Point TableOffset(HWND view, Point layout) { return LayoutToScreen({0, 0}, layout, TableScale(view)); }
+
+std::array<Point, 3> TablePointsOnScreen(HWND view) {
+    POINT origin{0, 0};
+    if (view && IsWindow(view)) ClientToScreen(view, &origin);
+    const Point first = TableOffset(view, firstClickPoint);
+    const Point second = TableOffset(view, secondClickPoint);
+    return {TableOffset(view, probePoint), Point{origin.x + first.x, origin.y + first.y},
+            Point{origin.x + second.x, origin.y + second.y}};
+}
 
 TableScaleQuery SetTableScaleQuery(TableScaleQuery replacement) {
     return query.exchange(replacement ? replacement : WindowsTableScale);

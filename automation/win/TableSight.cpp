@@ -29,12 +29,9 @@ Sight LookAtTable(HWND view, HWND ownWindow) {
     ClientToScreen(view, &origin);
     OffsetRect(&client, origin.x, origin.y);
     // The same points the cycle reads and clicks, through the table's display scale.
-    const Point probeAt = TableOffset(view, probePoint);
-    const Point first = TableOffset(view, firstClickPoint);
-    const Point second = TableOffset(view, secondClickPoint);
-    const POINT probe{probeAt.x, probeAt.y};
-    sight.probeInView = PtInRect(&client, probe) != FALSE;
-    const POINT points[] = {probe, {origin.x + first.x, origin.y + first.y}, {origin.x + second.x, origin.y + second.y}};
+    const std::array<Point, 3> at = TablePointsOnScreen(view);
+    const POINT points[] = {{at[0].x, at[0].y}, {at[1].x, at[1].y}, {at[2].x, at[2].y}};
+    sight.probeInView = PtInRect(&client, points[0]) != FALSE;
     const Spot spots[] = {Spot::Probe, Spot::FirstClick, Spot::SecondClick};
     bool onScreen[3];
     for (int i = 0; i < 3; ++i) {

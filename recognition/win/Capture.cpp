@@ -71,6 +71,28 @@ Bytes HeaderOnlyImage() {
     return image;
 }
 
+// A memory DC with a bitmap of the screen's format selected into it. The members go in reverse, as GDI needs:
+// the selection undone, the bitmap deleted, then the DC.
+class Surface {
+public:
+    // False when any of the GDI calls fails.
+    bool Make(HDC screen, std::int32_t width, std::int32_t height) {
+        dc_.reset(gdi.createCompatibleDC(screen));
+        if (!dc_) return false;
+        bitmap_.reset(gdi.createCompatibleBitmap(screen, width, height));
+        if (!bitmap_) return false;
+        select_.emplace(dc_.get(), bitmap_.get());
+        return select_->Selected();
+    }
+    HDC Dc() const { return dc_.get(); }
+    HBITMAP Bitmap() const { return bitmap_.get(); }
+
+private:
+    MemoryDc dc_;
+    UniqueBitmap bitmap_;
+    std::optional<SelectGuard> select_;
+};
+
 }  // namespace
 
 Bytes CaptureScreenRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -185,47 +207,29 @@ Bytes CaptureWindowRegion(HWND window, std::int32_t x, std::int32_t y, std::int3
     // Any GDI call that fails makes the window uncapturable, the same answer as the other refusals.
     WindowDc screen(nullptr);
     if (!screen.Get()) return {};
-    MemoryDc cutDc;
-    UniqueBitmap cut;
-    std::optional<SelectGuard> cutSelect;
+    Surface cut;
     {
         // The whole window's picture is needed only until the region has been cut out of it.
-        MemoryDc printDc(gdi.createCompatibleDC(screen.Get()));
-        if (!printDc) return {};
-        UniqueBitmap print(gdi.createCompatibleBitmap(screen.Get(), drawnWidth, drawnHeight));
-        if (!print) return {};
-        SelectGuard printSelect(printDc.get(), print.get());
-        if (!printSelect.Selected()) return {};
-        if (!gdi.printWindow(window, printDc.get(), 0)) return {};
-        MemoryDc shownDc;
-        UniqueBitmap shown;
-        std::optional<SelectGuard> shownSelect;
+        Surface print;
+        if (!print.Make(screen.Get(), drawnWidth, drawnHeight)) return {};
+        if (!gdi.printWindow(window, print.Dc(), 0)) return {};
+        Surface shown;
         if (stretched) {
-            shownDc.reset(gdi.createCompatibleDC(screen.Get()));
-            if (!shownDc) return {};
-            shown.reset(gdi.createCompatibleBitmap(screen.Get(), outerWidth, outerHeight));
-            if (!shown) return {};
-            shownSelect.emplace(shownDc.get(), shown.get());
-            if (!shownSelect->Selected()) return {};
-            SetStretchBltMode(shownDc.get(), COLORONCOLOR);
-            if (!gdi.stretchBlt(shownDc.get(), 0, 0, outerWidth, outerHeight, printDc.get(), 0, 0, drawnWidth,
+            if (!shown.Make(screen.Get(), outerWidth, outerHeight)) return {};
+            SetStretchBltMode(shown.Dc(), COLORONCOLOR);
+            if (!gdi.stretchBlt(shown.Dc(), 0, 0, outerWidth, outerHeight, print.Dc(), 0, 0, drawnWidth,
                                 drawnHeight, SRCCOPY))
                 return {};
         }
-        const HDC pictureDc = stretched ? shownDc.get() : printDc.get();
+        const HDC pictureDc = stretched ? shown.Dc() : print.Dc();
 
-        cutDc.reset(gdi.createCompatibleDC(screen.Get()));
-        if (!cutDc) return {};
-        cut.reset(gdi.createCompatibleBitmap(screen.Get(), w, h));
-        if (!cut) return {};
-        cutSelect.emplace(cutDc.get(), cut.get());
-        if (!cutSelect->Selected()) return {};
+        if (!cut.Make(screen.Get(), w, h)) return {};
         // Whatever part of the region lies beyond the window's picture comes out black.
-        if (!gdi.patBlt(cutDc.get(), 0, 0, w, h, BLACKNESS)) return {};
-        if (!gdi.bitBlt(cutDc.get(), 0, 0, w, h, pictureDc, sourceX, sourceY, SRCCOPY)) return {};
+        if (!gdi.patBlt(cut.Dc(), 0, 0, w, h, BLACKNESS)) return {};
+        if (!gdi.bitBlt(cut.Dc(), 0, 0, w, h, pictureDc, sourceX, sourceY, SRCCOPY)) return {};
     }
     // The cut bitmap stays selected while it is read; GDI reads a selected memory bitmap all the same.
-    return EncodeBitmap(cutDc.get(), cut.get());
+    return EncodeBitmap(cut.Dc(), cut.Bitmap());
 }
 
 }  // namespace vesk::recognition

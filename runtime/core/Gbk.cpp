@@ -6,7 +6,8 @@ namespace vesk {
 std::size_t GbkCutPoint(std::span<const std::uint8_t> text, std::size_t maxBytes) {
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t width = IsGbkLead(text[at]) && at + 1 < text.size() ? 2 : 1;
+        const std::size_t width =
+            GbkCharWidth({reinterpret_cast<const char*>(text.data()), text.size()}, at);
         if (at + width > maxBytes) break;
         at += width;
     }
@@ -15,9 +16,7 @@ std::size_t GbkCutPoint(std::span<const std::uint8_t> text, std::size_t maxBytes
 
 std::size_t GbkCharacters(std::string_view text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++i, ++count) {
-        if (IsGbkLead(static_cast<std::uint8_t>(text[i])) && i + 1 < text.size()) ++i;
-    }
+    for (std::size_t i = 0; i < text.size(); i += GbkCharWidth(text, i)) ++count;
     return count;
 }
 

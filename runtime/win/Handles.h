@@ -22,6 +22,10 @@ using UniqueBitmap = std::unique_ptr<std::remove_pointer_t<HBITMAP>, GdiDeleter>
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiDeleter>;
 using MemoryDc = std::unique_ptr<std::remove_pointer_t<HDC>, DcDeleter>;
 using UniqueHandle = std::unique_ptr<void, HandleCloser>;  // never holds INVALID_HANDLE_VALUE
+struct DesktopCloser {
+    void operator()(HDESK desktop) const noexcept { CloseDesktop(desktop); }
+};
+using UniqueDesktop = std::unique_ptr<std::remove_pointer_t<HDESK>, DesktopCloser>;
 
 // GetDC <-> ReleaseDC; keeps the window that ReleaseDC needs.
 class WindowDc {

@@ -141,5 +141,25 @@ TEST(RuntimeGbk, CutPointNeverHalvesACharacter) {
     EXPECT_EQ(GbkCutPoint(dangling, 2), 2u);
 }
 
+TEST(RuntimeGbk, CharacterWidthTakesALeadByteWithTheByteAfterIt) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::size_t at, width;
+    };
+    const Case cases[] = {{"ASCII", "ab", 0, 1},
+                          {"a pair", "\xC4\xE3z", 0, 2},
+                          {"after a pair", "\xC4\xE3z", 2, 1},
+                          {"a trail byte read alone", "\xC4\xE3", 1, 1},
+                          {"the lowest lead", "\x81\x40", 0, 2},
+                          {"0x80 leads nothing", "\x80\x40", 0, 1},
+                          {"0xFF leads nothing", "\xFF\x40", 0, 1},
+                          {"a lead byte at the end", "a\xC4", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GbkCharWidth(c.text, c.at), c.width);
+    }
+}
+
 }  // namespace
 }  // namespace vesk

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "runtime/win/SystemLibrary.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/Runtime.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {
@@ -69,12 +69,14 @@ protected:
         ASSERT_NE(release_, nullptr);
         recognizer = new HeldRecognizer(release_);
         recognition::CreateParkedWindows();
-        StartUnattendedPlay();
+        play_ = std::make_unique<automation::Play>();
+        play_->Start();
         ASSERT_TRUE(test::WaitUntil([] { return HeldRecognizer::reading.load(); }, 5000)) << "the worker never read";
     }
     void TearDown() override {
         SetEvent(release_);
         automation::WaitForWorkers(5000);
+        play_.reset();
         delete recognizer;
         recognizer = nullptr;
         if (recognition::parkedWindows) recognition::ReleaseParkedWindows();
@@ -87,6 +89,7 @@ protected:
         CloseHandle(thread);
     }
     HANDLE release_ = nullptr;
+    std::unique_ptr<automation::Play> play_;
 };
 
 TEST_F(ExitWithAWorker, WaitsForTheReadToEndBeforeFreeingTheRecognizer) {

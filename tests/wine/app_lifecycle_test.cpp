@@ -12,7 +12,7 @@
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/FailingGdi.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {
@@ -45,12 +45,16 @@ TEST(ChildScenario, Run) {
     if (scenario.empty()) GTEST_SKIP() << "runs only as a child of the tests below";
     RegisterExitRoutine(MarkExit);
     if (scenario == L"load-failure") {
-        FormDescription broken = MainFormDescription();
-        broken.controls[1].pictureResource = 4242;  // no such picture
-        RunProgram(broken, GetModuleHandleW(nullptr));
+        RunProgram(
+            [](automation::Play& play) {
+                FormDescription broken = MainFormDescription(play);
+                broken.controls[1].pictureResource = 4242;  // no such picture
+                return broken;
+            },
+            GetModuleHandleW(nullptr));
     } else if (scenario == L"font-failure") {
         test::FailingGdi failing("CreateFontIndirectW");   // the labels' font cannot be made
-        RunProgram(MainFormDescription(), GetModuleHandleW(nullptr));
+        RunProgram(MainFormDescription, GetModuleHandleW(nullptr));
     } else if (scenario == L"divide") {
         InitializeRuntime();
         IntDiv(1, 0);
@@ -58,7 +62,7 @@ TEST(ChildScenario, Run) {
         InitializeRuntime();
         FloatRem(1, 0);
     } else if (scenario == L"normal") {
-        const int code = RunProgram(MainFormDescription(), GetModuleHandleW(nullptr));
+        const int code = RunProgram(MainFormDescription, GetModuleHandleW(nullptr));
         RunExitRoutines();
         RunExitRoutines();
         std::exit(code);  // the C run time's exit runs the routines once more, which must do nothing

@@ -18,10 +18,10 @@
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/ToolTray.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

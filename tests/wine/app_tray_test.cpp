@@ -16,11 +16,11 @@
 #include "automation/win/TableSight.h"
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/ToolTray.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
 
 namespace vesk::test {
 namespace {
@@ -395,6 +395,22 @@ TEST(TaskbarCreatedFilter, TheNewestAllowanceThereIsIsAsked) {
 
 // ---- the real program beside the stand-in table ----
 
+// The tool started with its icon; TrayBesideTheTable starts an unarmed table at the corner first.
+class TrayOfTheTool : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(tool.Ready()); }
+    ToolProcess tool;
+    ToolTray tray{tool};
+};
+
+class TrayBesideTheTable : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(table.Ready() && tool.Ready()); }
+    StandinTable table{{.at = {0, 0}}};
+    ToolProcess tool;
+    ToolTray tray{tool};
+};
+
 
 TEST(TrayEndToEnd, TooltipFollowsPinStartAndARoundAndTheIconGoesWithTheWindow) {
     StandinTable table({.at = {150, 60}, .desktop = true, .armed = true});
@@ -425,12 +441,7 @@ TEST(TrayEndToEnd, TooltipFollowsPinStartAndARoundAndTheIconGoesWithTheWindow) {
     EXPECT_FALSE(IconShown(trayWindow));
 }
 
-TEST(TrayEndToEnd, StopSaysPlayHasEnded) {
-    StandinTable table({.at = {0, 0}});
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayBesideTheTable, StopSaysPlayHasEnded) {
     tool.PressStart();
     PumpFor(300);
     tool.PressStop();
@@ -439,12 +450,7 @@ TEST(TrayEndToEnd, StopSaysPlayHasEnded) {
 
 // Where it opens on a 1024 x 768 screen it lies over the first spot (616, 616); the start moves it off
 // before any check, so there is nothing to tell.
-TEST(TrayEndToEnd, MainWindowOverAClickSpotIsMovedOffAtTheStartAndNotTold) {
-    StandinTable table({.at = {0, 0}});
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayBesideTheTable, MainWindowOverAClickSpotIsMovedOffAtTheStartAndNotTold) {
     SetWindowPos(tool.Window(), nullptr, 322, 147, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     const std::uint64_t start = tool.PressStart();
     // Two more checks.
@@ -457,12 +463,7 @@ TEST(TrayEndToEnd, MainWindowOverAClickSpotIsMovedOffAtTheStartAndNotTold) {
     EXPECT_EQ(ClicksSince(table, start).size(), 0u) << "the table was not armed";
 }
 
-TEST(TrayEndToEnd, TableClosedWhilePlayingIsTold) {
-    StandinTable table({.at = {0, 0}});
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayBesideTheTable, TableClosedWhilePlayingIsTold) {
     tool.PressStart();
     PumpFor(500);
     ASSERT_EQ(tray.Notices(), 0) << tray.LastNotice();
@@ -501,10 +502,7 @@ TEST(TrayEndToEnd, APinThatLeavesTheProbeOffTheTableIsTold) {
     EXPECT_EQ(tray.Notices(), told) << Utf8FromWide(tray.LastNotice());
 }
 
-TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayOfTheTool, PinWithoutTheTableNamesIt) {
     const std::uint64_t pin = tool.PressPin();
     PumpUntil(pin + 2500);
     ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 2000)) << tray.LastNotice();
@@ -517,10 +515,7 @@ TEST(TrayEndToEnd, PinWithoutTheTableNamesIt) {
 // The icon's own messages, as the shell sends them: a left click brings the minimised main window back, the
 // menu's 退出 closes it like its close button. (Under Wine without a window manager the foreground does not
 // pass to another process's window, so the restore is what this checks of the left click.)
-TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayOfTheTool, LeftClickShowsTheMainWindowAndTheMenuExits) {
     DWORD id = 0;
     GetWindowThreadProcessId(tool.Window(), &id);
     ShowWindow(tool.Window(), SW_MINIMIZE);
@@ -545,10 +540,7 @@ TEST(TrayEndToEnd, LeftClickShowsTheMainWindowAndTheMenuExits) {
 }
 
 // Explorer restarted: its broadcast of TaskbarCreated brings the tool's icon back, tooltip and all.
-TEST(TrayEndToEnd, TheIconComesBackOnTaskbarCreated) {
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayOfTheTool, TheIconComesBackOnTaskbarCreated) {
     ASSERT_TRUE(IconShown(tray.Window()));
     NOTIFYICONDATAW data{};
     data.cbSize = NOTIFYICONDATAW_V3_SIZE;
@@ -561,10 +553,7 @@ TEST(TrayEndToEnd, TheIconComesBackOnTaskbarCreated) {
 }
 
 // The session's end runs the exit routines while the process still lives: the icon must already be gone.
-TEST(TrayEndToEnd, EndOfSessionRemovesTheIcon) {
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+TEST_F(TrayOfTheTool, EndOfSessionRemovesTheIcon) {
     ASSERT_TRUE(IconShown(tray.Window()));
     SendMessageW(tool.Window(), WM_ENDSESSION, TRUE, 0);
     EXPECT_FALSE(IconShown(tray.Window()));

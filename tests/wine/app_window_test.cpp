@@ -12,7 +12,7 @@
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "recognition/Recognizer.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {
@@ -21,15 +21,19 @@ class MainWindow : public testing::Test {
 protected:
     void SetUp() override {
         recognizer = new 识图1类;
-        form = Form::Load(MainFormDescription(), GetModuleHandleW(nullptr));
+        play = std::make_unique<automation::Play>();
+        form = Form::Load(MainFormDescription(*play), GetModuleHandleW(nullptr));
         ASSERT_NE(form, nullptr);
-        automation::AttachCheckTimer(form->Timer("时钟1"));
+        play->AttachTimer(form->Timer("时钟1"));
         test::PumpFor(200);
     }
     void TearDown() override {
-        automation::StopAllWorkers();
-        automation::AttachCheckTimer(nullptr);
+        if (!play) return;  // skipped before it was set up
+        play->End();
+        play->AttachTimer(nullptr);
         form.reset();
+        play.reset();
+        automation::WaitForWorkers(2000);
         MSG msg;
         PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
         delete recognizer;
@@ -46,6 +50,7 @@ protected:
         MapWindowPoints(HWND_DESKTOP, form->Window(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     }
+    std::unique_ptr<automation::Play> play;
     std::unique_ptr<Form> form;
 };
 
@@ -98,7 +103,7 @@ TEST_F(MainWindow, ControlsInStoredOrderAtTheirPlacesWithTheirTexts) {
     const std::vector<Expected> expected{
         {L"Static", {112, 248, 256, 272}, L"扫二维码加作者微信"},
         {L"VeskAutoPlayPicture", {108, 280, 260, 416}, L""},
-        {L"Static", {8, 65, 368, 235}, WideFromGbk(MainFormDescription().controls[2].text)},
+        {L"Static", {8, 65, 368, 235}, WideFromGbk(MainFormDescription(*play).controls[2].text)},
         {L"Button", {23, 9, 111, 49}, L"窗口固定"},
         {L"Button", {272, 8, 360, 48}, L"结束挂机"},
         {L"Button", {144, 8, 232, 48}, L"开始挂机"},
@@ -182,11 +187,12 @@ TEST_F(MainWindow, TimerStartsStoppedAndTheStartButtonGivesItTwoSecondsOnce) {
     EXPECT_EQ(timer->Period(), 0);
     SendMessageW(form->Control("按钮1"), BM_CLICK, 0, 0);
     EXPECT_EQ(timer->Period(), 2000);
-    HANDLE first = automation::workerThread.load();
+    ASSERT_NE(play->CurrentRun(), nullptr);
+    HANDLE first = play->CurrentRun()->workerThread.load();
     EXPECT_NE(first, nullptr);
     SendMessageW(form->Control("按钮1"), BM_CLICK, 0, 0);
     EXPECT_EQ(timer->Period(), 2000);
-    EXPECT_NE(automation::workerThread.load(), first) << "the newest worker's handle is kept";
+    EXPECT_NE(play->CurrentRun()->workerThread.load(), first) << "the newest worker's handle is kept";
 }
 
 TEST_F(MainWindow, StopButtonStopsTheTimerAndAStartGivesItItsPeriodAgain) {

@@ -4,11 +4,12 @@
 
 #include <vector>
 
+#include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Mouse.h"
 #include "automation/win/Play.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::automation {
 namespace {
@@ -66,15 +67,15 @@ HWND MakeWindow(const std::wstring& windowClass, const std::wstring& title, HWND
 const std::wstring title = L"百人牛牛 ［ 1000入场 - 第 1 桌 ］";
 
 TEST(GameLookup, FindsTheViewOfTheFrameByClassAndTitle) {
-    EXPECT_EQ(FindGameView(), nullptr) << "no game running";
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr) << "no game running";
     HWND frame = MakeWindow(L"VeskGameFrameClass", title, nullptr, 10, 10, 300, 300);
-    EXPECT_EQ(FindGameView(), nullptr) << "a frame without its view yields nothing, not the frame";
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr) << "a frame without its view yields nothing, not the frame";
     HWND other = MakeWindow(L"AfxFrameOrView70u", L"别的", frame, 0, 0, 10, 10);
-    EXPECT_EQ(FindGameView(), nullptr) << "a view with another title does not count";
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr) << "a view with another title does not count";
     HWND view = MakeWindow(L"AfxFrameOrView70u", title, frame, 0, 0, 300, 300);
-    EXPECT_EQ(FindGameView(), view);
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), view);
     DestroyWindow(frame);
-    EXPECT_EQ(FindGameView(), nullptr) << "no caching: a closed game is not found any more";
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr) << "no caching: a closed game is not found any more";
     (void)other;
 }
 
@@ -87,7 +88,7 @@ TEST(GameLookup, TitlesDifferingInAnyByteAreNotFound) {
         SCOPED_TRACE(GbkFromWide(t));
         HWND frame = MakeWindow(L"VeskGameFrameClass", t, nullptr, 10, 10, 100, 100);
         MakeWindow(L"AfxFrameOrView70u", t, frame, 0, 0, 100, 100);
-        EXPECT_EQ(FindGameView(), nullptr);
+        EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr);
         DestroyWindow(frame);
     }
 }
@@ -96,12 +97,12 @@ TEST(GameLookup, OnlyDirectChildrenAndTheFirstFrameCount) {
     HWND frame = MakeWindow(L"VeskGameFrameClass", title, nullptr, 10, 10, 300, 300);
     HWND middle = MakeWindow(L"Static", L"", frame, 0, 0, 300, 300);
     MakeWindow(L"AfxFrameOrView70u", title, middle, 0, 0, 300, 300);
-    EXPECT_EQ(FindGameView(), nullptr) << "a view nested deeper is not found";
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), nullptr) << "a view nested deeper is not found";
     HWND second = MakeWindow(L"VeskGameFrameClass", title, nullptr, 20, 20, 300, 300);
     HWND secondView = MakeWindow(L"AfxFrameOrView70u", title, second, 0, 0, 300, 300);
     HWND first = FindWindowExW(nullptr, nullptr, L"VeskGameFrameClass", title.c_str());
     EXPECT_EQ(first, second) << "the top-level search reaches the newest frame first";
-    EXPECT_EQ(FindGameView(), secondView);
+    EXPECT_EQ(FindGameView(Text(defaultTableTitle)), secondView);
     DestroyWindow(second);
     DestroyWindow(frame);
 }

@@ -15,9 +15,9 @@
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "tests/wine/support/LogPixels.h"
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 #include "runtime/win/WindowStretch.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {
@@ -150,7 +150,8 @@ const Layout controls[] = {{"按钮3", 23, 9, 88, 40},   {"按钮1", 144, 8, 88,
 
 TEST_F(AtConfiguredDpi, MainWindowSizesFontsAndPicture) {
     recognizer = new 识图1类;
-    std::unique_ptr<Form> form = Form::Load(MainFormDescription(), GetModuleHandleW(nullptr));
+    automation::Play play;
+    std::unique_ptr<Form> form = Form::Load(MainFormDescription(play), GetModuleHandleW(nullptr));
     ASSERT_NE(form, nullptr);
     SetWindowPos(form->Window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     test::PumpFor(300);
@@ -217,7 +218,8 @@ TEST_F(AtConfiguredDpi, MainWindowSizesFontsAndPicture) {
 // Moved to a monitor of 150 % and back, the window re-lays itself out from the 96-DPI description.
 TEST(MainWindowDpiChange, FollowsAMoveToAnotherMonitorAndBack) {
     recognizer = new 识图1类;
-    std::unique_ptr<Form> form = Form::Load(MainFormDescription(), GetModuleHandleW(nullptr));
+    automation::Play play;
+    std::unique_ptr<Form> form = Form::Load(MainFormDescription(play), GetModuleHandleW(nullptr));
     ASSERT_NE(form, nullptr);
     const UINT start = DpiOfWindow(form->Window());
     RECT before;

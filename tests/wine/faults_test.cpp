@@ -15,11 +15,11 @@
 #include "recognition/Recognizer.h"
 #include "recognition/core/ParkedWindowRegistry.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 namespace {

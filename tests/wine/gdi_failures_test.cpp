@@ -13,13 +13,14 @@
 
 #include "app/Form.h"
 #include "app/MainForm.h"
+#include "automation/win/Play.h"
 #include "app/Picture.h"
 #include "recognition/Recognizer.h"
 #include "recognition/win/Capture.h"
 #include "recognition/win/TextOverlay.h"
 #include "runtime/win/GdiCalls.h"
 #include "tests/wine/support/FailingGdi.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {
@@ -233,7 +234,8 @@ TEST(GdiFailures, MainWindowThatCannotBeMadeLoadsAsNull) {
     bool loaded = false;
     const Log normal = ForEachFailure("main window",
         [&] {
-            std::unique_ptr<Form> form = Form::Load(MainFormDescription(), GetModuleHandleW(nullptr));
+            automation::Play play;
+            std::unique_ptr<Form> form = Form::Load(MainFormDescription(play), GetModuleHandleW(nullptr));
             loaded = form != nullptr;
             form.reset();
             // The classes are registered once per process; unregistered, every run makes them anew.

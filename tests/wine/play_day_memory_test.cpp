@@ -16,8 +16,8 @@
 #include "app/PlayReports.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/WineTest.h"
 
 namespace {
 
@@ -98,15 +98,15 @@ std::string Describe(const Live& live) {
 
 // One round of what a day repeats: a start (a worker and its check), the checks' reports with a round and a
 // skipped click, a pin's report, a stop; the tray reads each report on this thread.
-void PlayARound(HWND trayWindow, HWND view) {
-    StartUnattendedPlay();
+void PlayARound(automation::Play& play, HWND trayWindow, HWND view) {
+    play.Start();
     for (int i = 0; i < 5; ++i) PostMessageW(trayWindow, playReportMessage, reportChecked, reinterpret_cast<LPARAM>(view));
     PostMessageW(trayWindow, playReportMessage, reportRoundClicked, 12 * 3600);
     auto* skipped = new SkippedClick{automation::Spot::SecondClick, "Notepad"};
     PostMessageW(trayWindow, playReportMessage, reportClickSkipped, reinterpret_cast<LPARAM>(skipped));
     PostMessageW(trayWindow, playReportMessage, reportPinned, reinterpret_cast<LPARAM>(view));
     PumpFor(5);
-    StopUnattendedPlay();
+    play.Stop();
     automation::WaitForWorkers(2000);
     PumpFor(1);
 }
@@ -116,13 +116,14 @@ TEST(DayOfPlay, RepeatedRoundsLeaveNoAllocationOfOursBehind) {
     ASSERT_TRUE(table.Ready());
     HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     {
-        Tray tray(GetModuleHandleW(nullptr), owner);
+        automation::Play play;
+        Tray tray(GetModuleHandleW(nullptr), owner, nullptr, &play);
         ASSERT_NE(tray.Window(), nullptr);
-        for (int i = 0; i < 50; ++i) PlayARound(tray.Window(), table.View());
+        for (int i = 0; i < 50; ++i) PlayARound(play, tray.Window(), table.View());
         const Live warm = Now();
         constexpr int rounds = 1000;
         const ULONGLONG begin = GetTickCount64();
-        for (int i = 0; i < rounds; ++i) PlayARound(tray.Window(), table.View());
+        for (int i = 0; i < rounds; ++i) PlayARound(play, tray.Window(), table.View());
         const Live after = Now();
         std::printf("[ figure   ] after 50 rounds: %s\n", Describe(warm).c_str());
         std::printf("[ figure   ] after %d more (%llu s): %s\n", rounds, (GetTickCount64() - begin) / 1000,

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
+#include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {
@@ -27,7 +28,7 @@ void PinThenPlay() {
     ASSERT_TRUE(table.Ready());
     wchar_t title[64] = {};
     GetWindowTextW(table.View(), title, 64);
-    ASSERT_EQ(std::wstring(title), WideFromGbk(automation::gameTableTitle))
+    ASSERT_EQ(std::wstring(title), WideFromGbk(Text(automation::defaultTableTitle)))
         << "the stand-in is not the table the tool looks for";
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());

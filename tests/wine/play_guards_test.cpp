@@ -16,14 +16,14 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/PlayGuards.h"
 #include "runtime/win/TextConvert.h"
-#include "tests/wine/support/CoverProcess.h"
+#include "harness/CoverProcess.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/ToolTray.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 namespace {
@@ -201,13 +201,13 @@ TEST(ClickGuard, PressesOnlyOnTheGamesProcessOrWithoutATableOnItsFrameClass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        automation::NoteGameProcess(c.gameView);
-        const automation::PressCheck check = automation::CheckPress(c.at);
+        DWORD gameProcess = 0;
+        if (c.gameView) GetWindowThreadProcessId(c.gameView, &gameProcess);
+        const automation::PressCheck check = automation::CheckPress(c.at, gameProcess);
         EXPECT_EQ(check.verdict, c.verdict);
         EXPECT_EQ(WideFromGbk(check.inTheWay), c.inTheWay);
     }
     DestroyWindow(mine);
-    automation::NoteGameProcess(nullptr);
 }
 
 // ---- the rights, desktop and execution-state calls behind their seams, through the whole program ----
@@ -272,7 +272,7 @@ TEST(GuardSeams, RightsDesktopAndExecutionStateYieldTheirNoticesAndCalls) {
             tooltip = TextOf(tray);
             PostMessageW(form, WM_CLOSE, 0, 0);
         });
-        EXPECT_EQ(RunProgram(MainFormDescription(), GetModuleHandleW(nullptr)), 0);
+        EXPECT_EQ(RunProgram(MainFormDescription, GetModuleHandleW(nullptr)), 0);
         user.join();
         if (*c.noticeTitle) {
             EXPECT_EQ(notice.substr(0, 2), L"1\n") << notice;

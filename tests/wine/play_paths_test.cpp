@@ -17,11 +17,11 @@
 #include "automation/win/GameWindows.h"
 #include "automation/win/ScreenLayout.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
-#include "tests/wine/support/Witness.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
+#include "harness/Witness.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 namespace {
@@ -134,6 +134,8 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     ASSERT_TRUE(table.Ready());
     SetWindowPos(table.Frame(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     ASSERT_TRUE(GetWindowLongPtrW(table.Frame(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // The table logs this request of the test's own too; a moment later, it cannot share the pin's millisecond.
+    PumpFor(50);
     const std::uint64_t pin = tool.PressPin();
     PumpUntil(pin + 3000);
     std::uint64_t released = 0;
@@ -146,7 +148,11 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     ASSERT_NE(released, 0u) << "the drag did not reach the table";
     EXPECT_EQ(table.FrameRect().left, 0);
     EXPECT_EQ(table.FrameRect().top, 0);
-    ASSERT_EQ(zorder.size(), 1u) << "one request, on the view";
+    std::string requests;
+    for (const TableRecord& r : zorder) {
+        requests += " " + r.kind + " " + r.button + " at +" + std::to_string(r.timeMs - pin) + " ms;";
+    }
+    ASSERT_EQ(zorder.size(), 1u) << "one request, on the view:" << requests;
     EXPECT_EQ(zorder[0].kind, "view-zorder");
     EXPECT_EQ(zorder[0].button, "notopmost");
     EXPECT_NEAR(static_cast<std::int64_t>(zorder[0].timeMs - released), 500, 300) << "the step after the release";
@@ -154,18 +160,25 @@ TEST(PlayPaths, PinWithoutATableDragsOnScreenThenPinWithOneClearsTheViewsTopmost
     EXPECT_FALSE(LeftButtonDown());
 }
 
+// A pinned, armed table and the tool, with the threads the tool has while no worker runs.
+class ToolBesideAnArmedTable : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(table.Ready() && tool.Ready());
+        PumpFor(300);
+        toolId = GetProcessId(tool.Process());
+        idleThreads = ThreadsOf(toolId);
+    }
+    StandinTable table{Pinned(true)};
+    ToolProcess tool;
+    DWORD toolId = 0;
+    int idleThreads = 0;
+};
+
 // Two starts 300 ms apart, then a stop between the older worker's first and second click. The newer worker
 // waits for the older one's clicks (it would otherwise move the cursor at 550 ms, between them), and the stop
 // ends both, and the timer: nothing follows the first click, and both workers are gone at once.
-TEST(PlayPaths, TwoStartsThenStopEndBothWorkersAndTheTimer) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    PumpFor(300);
-    const DWORD toolId = GetProcessId(tool.Process());
-    const int idleThreads = ThreadsOf(toolId);
-
+TEST_F(ToolBesideAnArmedTable, TwoStartsThenStopEndBothWorkersAndTheTimer) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 300);
     tool.PressStart();
@@ -180,15 +193,7 @@ TEST(PlayPaths, TwoStartsThenStopEndBothWorkersAndTheTimer) {
 
 // A stop while the worker rests after its clicks ends play: the worker at once, the two-second checks too.
 // The table, disarmed for the stop and armed again a second later, gets no press in the seven seconds after.
-TEST(PlayPaths, StopDuringTheRestEndsPlayAndATableArmedAgainGetsNoPress) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    PumpFor(300);
-    const DWORD toolId = GetProcessId(tool.Process());
-    const int idleThreads = ThreadsOf(toolId);
-
+TEST_F(ToolBesideAnArmedTable, StopDuringTheRestEndsPlayAndATableArmedAgainGetsNoPress) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 1300);
     EXPECT_EQ(ThreadsOf(toolId), idleThreads + 1) << "the worker is resting";

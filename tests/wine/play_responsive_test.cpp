@@ -14,9 +14,9 @@
 #include "app/TrayIcon.h"
 #include "automation/core/Timeline.h"
 #include "tests/wine/support/ExpectClicks.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {

@@ -13,8 +13,9 @@
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/WineTest.h"
+#include "tests/wine/support/ExpectClicks.h"
+#include "harness/StandinTable.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 namespace {
@@ -47,6 +48,8 @@ protected:
         percentShown = 100;
     }
 
+    Play play;
+
 private:
     SkipTheRest sleeper_;
     Sleeper* previousSleeper_ = nullptr;
@@ -72,7 +75,7 @@ TEST_F(ScaledTable, PinAndCycleHitTheTablesOwnSpotsAtEveryScale) {
         EXPECT_EQ(stretched.right - stretched.left, ScaleLength(720, scale)) << "the stand-in is not stretched";
 
         const std::uint64_t pin = GetTickCount64();
-        PinGameWindow();
+        play.Pin();
         PumpFor(200);
         const std::vector<TableRecord> drag = ButtonsSince(table, pin);
         ASSERT_EQ(drag.size(), 2u) << "the drag is one press and one release";
@@ -95,21 +98,15 @@ TEST_F(ScaledTable, PinAndCycleHitTheTablesOwnSpotsAtEveryScale) {
         EXPECT_LE(std::abs(trigger.y - probe.y), 1);
 
         // The start's own check, on its worker; the stop ends the worker's rest.
-        lastProbeColor.store(0);
         const std::uint64_t cycle = GetTickCount64();
-        StartUnattendedPlay();
+        play.Start();
+        ASSERT_NE(play.CurrentRun(), nullptr);
+        const std::shared_ptr<automation::Run> run = play.Runs().front();
         WaitUntil([&] { return ClicksSince(table, cycle).size() >= 2; }, 3000);
-        StopUnattendedPlay();
+        play.Stop();
         EXPECT_TRUE(WaitForWorkers(2000));
-        EXPECT_EQ(lastProbeColor.load(), triggerColor) << "the probe missed the trigger square";
-        const std::vector<TableClick> clicks = ClicksSince(table, cycle);
-        ASSERT_EQ(clicks.size(), 2u) << "clicks seen:" << DescribeClicks(clicks, cycle);
-        EXPECT_EQ(clicks[0].press.view.x, firstClickPoint.x);
-        EXPECT_EQ(clicks[0].press.view.y, firstClickPoint.y);
-        EXPECT_EQ(clicks[1].press.view.x, secondClickPoint.x);
-        EXPECT_EQ(clicks[1].press.view.y, secondClickPoint.y);
-        EXPECT_TRUE(clicks[0].released);
-        EXPECT_TRUE(clicks[1].released);
+        EXPECT_EQ(run->lastProbeColor.load(), triggerColor) << "the probe missed the trigger square";
+        ExpectOneRound(table, cycle);
         EXPECT_TRUE(table.Quit());
     }
 }
@@ -120,19 +117,17 @@ TEST_F(ScaledTable, UnscaledPointsMissTheStretchedTable) {
     StandinTable table({.at = {0, 0}, .desktop = false, .armed = true, .scalePercent = 150});
     ASSERT_TRUE(table.Ready());
     percentShown = 100;
-    // A colour no read answers: CLR_INVALID is 0xFFFFFFFF and a pixel's top byte is 0.
-    constexpr Color unread = 0xFFFFFFFE;
-    lastProbeColor.store(unread);
     const std::uint64_t cycle = GetTickCount64();
-    StartUnattendedPlay();
-    EXPECT_TRUE(WaitUntil([] { return lastProbeColor.load() != unread; }, 3000)) << "no check read the probe";
-    EXPECT_EQ(gameView.load(), table.View());
+    play.Start();
+    ASSERT_NE(play.CurrentRun(), nullptr);
+    const std::shared_ptr<automation::Run> run = play.Runs().front();
+    EXPECT_TRUE(WaitUntil([&] { return run->checks.load() > 0; }, 3000)) << "no check read the probe";
+    EXPECT_EQ(run->gameView.load(), table.View());
     PumpFor(1200);
-    StopUnattendedPlay();
+    play.Stop();
     EXPECT_TRUE(WaitForWorkers(2000));
-    EXPECT_NE(lastProbeColor.load(), triggerColor);
+    EXPECT_NE(run->lastProbeColor.load(), triggerColor);
     EXPECT_TRUE(ClicksSince(table, cycle).empty());
-    gameView.store(nullptr);
 }
 
 }  // namespace

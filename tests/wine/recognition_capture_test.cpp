@@ -9,9 +9,9 @@
 #include "recognition/Recognizer.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/WindowStretch.h"
-#include "tests/wine/support/WineTest.h"
-#include "tools/standin-table/Protocol.h"
-#include "tools/standin-table/TableWindow.h"
+#include "harness/WineTest.h"
+#include "harness/StandinProtocol.h"
+#include "harness/TableWindow.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "recognition/Recognizer.h"
 #include "recognition/win/TextOverlay.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cstring>
 
+#include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "runtime/win/Runtime.h"
 #include "runtime/win/TextConvert.h"
 #include "runtime/win/WindowTimer.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk {
 namespace {
@@ -20,9 +21,9 @@ TEST(RuntimeWin, TableTitleIsThePinnedGbkBytes) {
     const unsigned char expected[] = {0xB0, 0xD9, 0xC8, 0xCB, 0xC5, 0xA3, 0xC5, 0xA3, 0x20, 0xA3, 0xDB,
                                       0x20, 0x31, 0x30, 0x30, 0x30, 0xC8, 0xEB, 0xB3, 0xA1, 0x20, 0x2D,
                                       0x20, 0xB5, 0xDA, 0x20, 0x31, 0x20, 0xD7, 0xC0, 0x20, 0xA3, 0xDD};
-    ASSERT_EQ(automation::gameTableTitle.size(), sizeof expected);
-    EXPECT_EQ(std::memcmp(automation::gameTableTitle.data(), expected, sizeof expected), 0);
-    EXPECT_EQ(WideFromGbk(automation::gameTableTitle), L"百人牛牛 ［ 1000入场 - 第 1 桌 ］");
+    ASSERT_EQ(Text(automation::defaultTableTitle).size(), sizeof expected);
+    EXPECT_EQ(std::memcmp(Text(automation::defaultTableTitle).data(), expected, sizeof expected), 0);
+    EXPECT_EQ(WideFromGbk(Text(automation::defaultTableTitle)), L"百人牛牛 ［ 1000入场 - 第 1 桌 ］");
 }
 
 TEST(RuntimeWin, GbkConvertsBothWaysWhateverTheAnsiCodePage) {

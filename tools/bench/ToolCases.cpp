@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
 
 namespace vesk::bench {
 namespace {

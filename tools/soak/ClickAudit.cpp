@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "automation/core/Timeline.h"
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::soak {
 

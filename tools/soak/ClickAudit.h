@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 
 namespace vesk::soak {
 

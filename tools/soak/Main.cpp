@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
-#include "tests/wine/support/CoverProcess.h"
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/ToolProcess.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/CoverProcess.h"
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/WineTest.h"
 #include "tools/soak/AuditSelfCheck.h"
 #include "tools/soak/ClickAudit.h"
 #include "tools/soak/ToolFigures.h"

@@ -3,12 +3,10 @@
 #pragma once
 #include <windows.h>
 
-#include "tools/standin-table/EventLog.h"
+#include "harness/EventLog.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::standin {
-
-constexpr wchar_t coverClass[] = L"VeskStandinCover";
-constexpr wchar_t coverTitle[] = L"聊天窗口";
 
 // Shows the cover over `area` (screen coordinates) and runs until it is closed; the process's exit code.
 int RunCover(HINSTANCE module, RECT area, EventLog& log);

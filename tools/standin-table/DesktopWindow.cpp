@@ -2,7 +2,7 @@
 // (screenshots get a desktop, not the bare X root) and never covers the table, whatever is clicked.
 #include "tools/standin-table/DesktopWindow.h"
 
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::standin {
 

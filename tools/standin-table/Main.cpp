@@ -23,9 +23,9 @@
 
 #include "tools/standin-table/CoverWindow.h"
 #include "tools/standin-table/DesktopWindow.h"
-#include "tools/standin-table/EventLog.h"
-#include "tools/standin-table/Protocol.h"
-#include "tools/standin-table/TableWindow.h"
+#include "harness/EventLog.h"
+#include "harness/StandinProtocol.h"
+#include "harness/TableWindow.h"
 
 namespace {
 

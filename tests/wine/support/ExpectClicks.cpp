@@ -21,6 +21,17 @@ void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vec
     }
 }
 
+void ExpectOneRound(const StandinTable& table, std::uint64_t since) {
+    const std::vector<TableClick> clicks = ClicksSince(table, since);
+    ASSERT_EQ(clicks.size(), 2u) << "clicks seen:" << DescribeClicks(clicks, since);
+    const automation::Point spots[] = {automation::firstClickPoint, automation::secondClickPoint};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(clicks[i].press.view.x, spots[i].x);
+        EXPECT_EQ(clicks[i].press.view.y, spots[i].y);
+        EXPECT_TRUE(clicks[i].released);
+    }
+}
+
 bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
 
 }  // namespace vesk::test

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "automation/core/Timeline.h"
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 
 namespace vesk::test {
 
@@ -21,6 +21,10 @@ struct ExpectedClick {
 // The table's left clicks from `since` on are exactly `expected`: at those view points, at about those
 // times, each pressed and released in one.
 void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected);
+
+// The table's left clicks from `since` on are one round, whenever it came: the first spot then the second,
+// each pressed and released in one.
+void ExpectOneRound(const StandinTable& table, std::uint64_t since);
 
 bool LeftButtonDown();
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 

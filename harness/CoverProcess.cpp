@@ -1,6 +1,6 @@
-#include "tests/wine/support/CoverProcess.h"
+#include "harness/CoverProcess.h"
 
-#include "tools/standin-table/CoverWindow.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 

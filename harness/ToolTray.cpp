@@ -1,4 +1,4 @@
-#include "tests/wine/support/ToolTray.h"
+#include "harness/ToolTray.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The witness keeps its brush in the window's class slot so that the default erase paints the colour asked for.
-#include "tests/wine/support/Witness.h"
+#include "harness/Witness.h"
 
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/support/StandinTable.h"
-#include "tests/wine/support/WineTest.h"
+#include "harness/StandinTable.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 

@@ -11,6 +11,9 @@ constexpr wchar_t viewClass[] = L"AfxFrameOrView70u";
 constexpr wchar_t tableTitle[] = L"百人牛牛 \uFF3B 1000入场 - 第 1 桌 \uFF3D";
 constexpr wchar_t desktopClass[] = L"Progman";
 constexpr wchar_t desktopTitle[] = L"Program Manager";
+// The window of another program that `--cover` shows over the table.
+constexpr wchar_t coverClass[] = L"VeskStandinCover";
+constexpr wchar_t coverTitle[] = L"聊天窗口";
 
 // The view's client area, and the strip along its top that drags the window like a caption bar.
 constexpr int viewWidth = 720;

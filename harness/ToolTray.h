@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/wine/support/ToolProcess.h"
+#include "harness/ToolProcess.h"
 
 namespace vesk::test {
 

@@ -1,10 +1,10 @@
 // The table is driven through the same registered message as `standin-table.exe --arm`, but sent from here
 // so that the test goes on only after the table has changed.
-#include "tests/wine/support/StandinTable.h"
+#include "harness/StandinTable.h"
 
 #include <sstream>
 
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::test {
 

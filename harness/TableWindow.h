@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/standin-table/EventLog.h"
+#include "harness/EventLog.h"
 
 namespace vesk::standin {
 

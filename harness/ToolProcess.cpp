@@ -1,4 +1,4 @@
-#include "tests/wine/support/ToolProcess.h"
+#include "harness/ToolProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 

@@ -2,14 +2,14 @@
 // a drag that the window follows until the release, and the window never goes above or left of the screen's
 // top-left corner, so a drag that ends at the corner pins it there. The drag is applied again at the release,
 // because synthetic input may not produce a mouse move between the press and the release.
-#include "tools/standin-table/TableWindow.h"
+#include "harness/TableWindow.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
 #include <string>
 
-#include "tools/standin-table/Protocol.h"
+#include "harness/StandinProtocol.h"
 
 namespace vesk::standin {
 

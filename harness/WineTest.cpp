@@ -1,5 +1,5 @@
 // Test helpers shared by the Windows test programs.
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 #include <vector>
 

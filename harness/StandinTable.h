@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/support/WineTest.h"
+#include "harness/WineTest.h"
 
 namespace vesk::test {
 

@@ -1,6 +1,6 @@
 // Each line goes straight to the file in one write, so a reader never waits for a buffer and never sees half
 // a line; the file is shared for reading and for deletion while the table runs.
-#include "tools/standin-table/EventLog.h"
+#include "harness/EventLog.h"
 
 #include <cstdio>
 

@@ -1,0 +1,241 @@
+// A worker is never killed: its pauses wait on the stop of its run, and a stopped worker injects nothing
+// more. Killing a thread could leave the allocator's or a system lock held for the main thread to wait on
+// forever.
+#include "automation/win/PlayActors.h"
+
+#include <utility>
+
+#include "automation/core/LiveCount.h"
+#include "automation/core/Timeline.h"
+#include "automation/win/GameWindows.h"
+#include "automation/win/Mouse.h"
+#include "automation/win/PlayGuards.h"
+#include "automation/win/ScreenLayout.h"
+#include "automation/win/TableScale.h"
+#include "recognition/Recognizer.h"
+#include "runtime/core/Sleep.h"
+#include "runtime/win/Runtime.h"
+
+namespace vesk::automation {
+
+namespace {
+
+// Never destroyed: a worker still running when the exit gives up waiting for it counts itself out here,
+// possibly after the program's static objects are gone. Process-wide because what the workers read through,
+// the recognizer, is the process's.
+LiveCount& LiveWorkers() {
+    static auto* workers = new LiveCount;
+    return *workers;
+}
+
+class CycleOnThread : public CycleActor {
+public:
+    explicit CycleOnThread(std::shared_ptr<Run> run) : run_(std::move(run)) {}
+
+    // The probe is a point of the table pinned at the screen's corner, hence an offset from (0, 0).
+    Color ReadProbe() override {
+        // A locked screen shows no table and takes no click; our own window must not hide the probe.
+        if (ScreenLocked()) return CLR_INVALID;
+        ClearOwnWindow(run_->OwnWindow(), run_->gameView.load());
+        const Point probe = TableOffset(run_->gameView.load(), probePoint);
+        return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
+    }
+    void RecordProbe(Color color) override {
+        run_->lastProbeColor.store(color);
+        ++run_->checks;
+        run_->Tell([&](PlayObserver& o) { o.Checked(run_->gameView.load()); });
+    }
+    void MoveToGameView(Point point) override {
+        if (!MayAct()) return;
+        const HWND view = run_->gameView.load();
+        const Point scaled = TableOffset(view, point);
+        MoveCursorTo(view, scaled.x, scaled.y);
+    }
+    void ClickAtCursor() override {
+        if (!MayAct()) return;
+        const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
+        // No press and no release where the game would not get them; the time line goes on unchanged.
+        const PressCheck check = CheckPress(GetCursorPoint(), run_->gameProcess.load());
+        if (check.verdict == PressVerdict::Blocked) {
+            ++run_->skipped;
+            run_->Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
+        }
+        if (check.verdict != PressVerdict::Press) return;
+        ClickAt({}, {}, 1);
+        if (++clicks_ == 2) {
+            ++run_->rounds;
+            run_->Tell([](PlayObserver& o) { o.RoundClicked(); });
+        }
+    }
+
+protected:
+    virtual bool MayAct() { return !run_->Stopping(); }
+    const Run& TheRun() const { return *run_; }
+
+private:
+    std::shared_ptr<Run> run_;
+    int attempts_ = 0;
+    int clicks_ = 0;
+};
+
+// A worker's cycle: its waits end early on a stop, and no input follows one.
+class WorkerCycle final : public CycleOnThread {
+public:
+    using CycleOnThread::CycleOnThread;
+    // A free mouse is taken even after a stop: the read that follows is harmless, and the first pause ends
+    // the cycle before any input.
+    bool HoldInput() override {
+        HANDLE objects[3] = {TheRun().InputMutex(), TheRun().Stop(), TheRun().Ending()};
+        const DWORD woke = WaitForMultipleObjects(3, objects, FALSE, INFINITE);
+        return woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0;
+    }
+    void ReleaseInput() override { ReleaseMutex(TheRun().InputMutex()); }
+    bool Pause(std::uint32_t ms) override {
+        HANDLE events[2] = {TheRun().Stop(), TheRun().Ending()};
+        return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
+    }
+};
+
+DWORD WINAPI WorkerRoutine(void* parameter) {
+    // Declared first so that it goes last, after everything else the worker holds.
+    struct CountedOut {
+        ~CountedOut() { LiveWorkers().Remove(); }
+    } countedOut;
+    std::unique_ptr<std::shared_ptr<Run>> run(static_cast<std::shared_ptr<Run>*>(parameter));
+    WorkerCycle cycle(*run);
+    RunCheckCycle(cycle);
+    return 0;
+}
+
+// The main thread's hold on the mouse, the same for a check and for the pin.
+class MainThreadInput {
+public:
+    explicit MainThreadInput(MainThreadTurn& turn) : turn_(turn) {}
+    void Holding(bool holds) { turn_.input.mainHolds = holds; }
+    void Release() {
+        ReleaseMutex(turn_.input.Mutex());
+        Holding(false);
+    }
+
+protected:
+    MainThreadTurn& turn_;
+};
+
+// The main thread's check: its pauses handle the thread's messages, so that the window paints, answers and
+// takes 结束挂机 and the close at once. Ticks that come meanwhile start no second check, and a button that
+// would start input of its own waits until this check has let go of the mouse.
+class MainThreadCycle final : public CycleOnThread, MainThreadInput {
+public:
+    MainThreadCycle(MainThreadTurn& turn, std::shared_ptr<Run> run)
+        : CycleOnThread(std::move(run)), MainThreadInput(turn) {}
+    bool HoldInput() override {
+        Holding(true);
+        if (Wait(INFINITE, true) == Woken::Input) return true;
+        Holding(false);
+        return false;
+    }
+    void ReleaseInput() override { Release(); }
+    bool Pause(std::uint32_t ms) override { return Wait(ms, false) == Woken::Time; }
+
+private:
+    enum class Woken { Time, Input, Stop };
+    // The mouse comes first when it is free, as for a worker.
+    Woken Wait(DWORD ms, bool forInput) {
+        HANDLE forTime[2] = {TheRun().Stop(), TheRun().Ending()};
+        HANDLE forMouse[3] = {TheRun().InputMutex(), TheRun().Stop(), TheRun().Ending()};
+        HANDLE* const objects = forInput ? forMouse : forTime;
+        const DWORD count = forInput ? 3 : 2;
+        const ULONGLONG end = ms == INFINITE ? ~0ULL : GetTickCount64() + ms;
+        for (;;) {
+            if (turn_.quitSeen) return Woken::Stop;
+            // The rest lets go of the mouse first: what waited for it runs now, inside the rest's own time.
+            turn_.runDeferred();
+            const ULONGLONG now = GetTickCount64();
+            const DWORD left = ms == INFINITE ? INFINITE : (now >= end ? 0 : static_cast<DWORD>(end - now));
+            const WaitResult woke = WaitHandlingMessages(objects, count, left);
+            switch (woke.end) {
+                case WaitEnd::Quit: turn_.quitSeen = true; return Woken::Stop;
+                case WaitEnd::Signalled: return forInput && woke.index == 0 ? Woken::Input : Woken::Stop;
+                case WaitEnd::TimedOut:
+                    if (ms != INFINITE && GetTickCount64() >= end) return Woken::Time;
+                    break;
+            }
+        }
+    }
+    bool MayAct() override { return !turn_.quitSeen && CycleOnThread::MayAct(); }
+};
+
+// The drag keeps its plain sleeps: 2.5 s is under the five seconds after which Windows calls a window hung,
+// and nothing may come between its press and its release. Only its wait for a worker's clicks to end
+// handles messages.
+class PinActorOnMainThread final : public PinActor, MainThreadInput {
+public:
+    PinActorOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current)
+        : MainThreadInput(turn), title_(title), desktopWindow_(desktopWindow), current_(current) {}
+    bool HoldInput() override {
+        if (turn_.quitSeen || WaitForSingleObject(turn_.ending, 0) != WAIT_TIMEOUT) return false;
+        Holding(true);
+        HANDLE objects[2] = {turn_.input.Mutex(), turn_.ending};
+        const WaitResult woke = WaitHandlingMessages(objects, 2, INFINITE);
+        if (woke.end == WaitEnd::Quit) turn_.quitSeen = true;
+        if (woke.end == WaitEnd::Signalled && woke.index == 0) return true;
+        Holding(false);
+        return false;
+    }
+    void ReleaseInput() override { Release(); }
+    void LookUpWindows() override {
+        view_ = FindGameView(title_);
+        desktopWindow_.store(FindDesktopWindow());
+        // A run playing turns to the table pinned, as its next check finds it.
+        if (current_) current_->gameView.store(view_);
+    }
+    void Pause(std::uint32_t ms) override { SleepMs(ms); }
+    void MoveToGameView(Point point) override {
+        const Point scaled = TableOffset(view_, point);
+        MoveCursorTo(view_, scaled.x, scaled.y);
+    }
+    void MoveToDesktop(Point point) override {
+        const HWND desktop = desktopWindow_.load();
+        const Point at = DropInDesktop(LookAtScreens(desktop), point);
+        MoveCursorTo(desktop, at.x, at.y);
+    }
+    void PressLeft() override { MouseButtonAction(1, 3); }
+    void ReleaseLeft() override { MouseButtonAction(1, 4); }
+    void ClearGameViewTopmost() override { SetTopmost(view_); }
+    HWND View() const { return view_; }
+
+private:
+    const Text& title_;
+    std::atomic<HWND>& desktopWindow_;
+    Run* current_;
+    HWND view_ = nullptr;
+};
+
+}  // namespace
+
+bool WaitForWorkers(std::uint32_t ms) { return LiveWorkers().WaitForNone(ms); }
+
+HANDLE StartCheckWorker(const std::shared_ptr<Run>& run) {
+    auto* handOver = new std::shared_ptr<Run>(run);
+    // Counted before it exists, so that the exit's wait cannot miss a worker that has not run yet.
+    LiveWorkers().Add();
+    HANDLE thread = StartThread(WorkerRoutine, handOver);
+    if (!thread) {
+        delete handOver;
+        LiveWorkers().Remove();
+    }
+    return thread;
+}
+
+void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run) {
+    MainThreadCycle cycle(turn, run);
+    RunCheckCycle(cycle);
+}
+
+HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current) {
+    PinActorOnMainThread pin(turn, title, desktopWindow, current);
+    RunPinSequence(pin);
+    return pin.View();
+}
+
+}  // namespace vesk::automation

@@ -1,0 +1,34 @@
+// The actors that the check cycle and the pin drag drive: a check on a worker, a check on the main thread,
+// the drag on the main thread. Play starts them; they reach only the run and the main thread's turn.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "automation/win/Play.h"
+
+namespace vesk::automation {
+
+// The main thread's side of the mouse: while it waits for the mouse or holds it, pressed buttons wait in the
+// play's queue, which `runDeferred` empties.
+struct MainThreadTurn {
+    InputTurn& input;
+    HANDLE ending;                      // the play's end
+    bool& quitSeen;                     // the quit message came through a wait: the window is gone
+    std::function<void()> runDeferred;
+};
+
+// Starts a worker that runs one check cycle of `run`; null when the thread cannot be made. The worker is
+// counted (WaitForWorkers) from before it exists until its last act.
+HANDLE StartCheckWorker(const std::shared_ptr<Run>& run);
+
+// One check of `run` on the main thread: its pauses handle the thread's messages.
+void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run);
+
+// The pin drag of the table titled `title` on the main thread; the view it found (null for none). The desktop
+// it found goes to `desktopWindow`, the view also to `current`, the run playing, when there is one.
+HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current);
+
+}  // namespace vesk::automation
