@@ -1,6 +1,7 @@
 // Test helpers shared by the Windows test programs.
 #include "harness/WineTest.h"
 
+#include <cwchar>
 #include <vector>
 
 namespace vesk::test {
@@ -67,6 +68,16 @@ void PumpFor(DWORD ms) {
         if (now >= end) return;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
     }
+}
+
+std::int64_t TimeSlack(std::int64_t ms) {
+    static const std::int64_t factor = []() -> std::int64_t {
+        wchar_t text[16] = L"";
+        if (!GetEnvironmentVariableW(L"VESK_TIME_SLACK", text, 16)) return 1;
+        const long given = std::wcstol(text, nullptr, 10);
+        return given > 1 ? given : 1;
+    }();
+    return ms * factor;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD ms) {

@@ -50,5 +50,9 @@ HWND FindProcessWindow(DWORD processId, const wchar_t* windowClass);
 void MoveCursorAwayFrom(HWND window);
 // A window's text, up to 1023 characters.
 std::wstring TextOf(HWND window);
+// How far a measured time may stray from the time line: `ms`, times VESK_TIME_SLACK (a whole number, 1 when
+// unset). scripts/test-32bit's emulated guest sets it, where every step takes several times as long; the
+// points, order and count of what happens are checked as everywhere.
+std::int64_t TimeSlack(std::int64_t ms);
 
 }  // namespace vesk::test

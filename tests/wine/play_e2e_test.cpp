@@ -47,12 +47,12 @@ void PinThenPlay() {
     EXPECT_EQ(drag[0].view.y, automation::grabPoint.y);
     EXPECT_EQ(drag[0].screen.x, 150 + automation::grabPoint.x);
     EXPECT_EQ(drag[0].screen.y, 60 + automation::grabPoint.y);
-    EXPECT_NEAR(static_cast<std::int64_t>(drag[0].timeMs - pin), 1000, 300);
+    EXPECT_NEAR(static_cast<std::int64_t>(drag[0].timeMs - pin), 1000, TimeSlack(300));
     EXPECT_EQ(drag[1].kind, "release");
     EXPECT_EQ(drag[1].button, "left");
     EXPECT_EQ(drag[1].screen.x, automation::dropPoint.x);
     EXPECT_EQ(drag[1].screen.y, automation::dropPoint.y);
-    EXPECT_NEAR(static_cast<std::int64_t>(drag[1].timeMs - pin), 2000, 300);
+    EXPECT_NEAR(static_cast<std::int64_t>(drag[1].timeMs - pin), 2000, TimeSlack(300));
     EXPECT_FALSE(LeftButtonDown());
     const RECT frame = table.FrameRect();
     EXPECT_EQ(frame.left, 0);

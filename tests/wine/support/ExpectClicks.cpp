@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "harness/WineTest.h"
+
 namespace vesk::test {
 
 void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vector<ExpectedClick>& expected) {
@@ -16,7 +18,8 @@ void ExpectClicks(const StandinTable& table, std::uint64_t since, const std::vec
         const TableClick& click = clicks[i];
         EXPECT_EQ(click.press.view.x, expected[i].view.x);
         EXPECT_EQ(click.press.view.y, expected[i].view.y);
-        EXPECT_NEAR(static_cast<std::int64_t>(click.press.timeMs - since), expected[i].afterMs, expected[i].slackMs);
+        EXPECT_NEAR(static_cast<std::int64_t>(click.press.timeMs - since), expected[i].afterMs,
+                    TimeSlack(expected[i].slackMs));
         EXPECT_TRUE(click.released);
     }
 }
