@@ -1,4 +1,3 @@
-// Ticks wrap after 49.7 days, so every comparison is a signed difference, never a plain "<".
 #include "automation/core/PressDecision.h"
 
 namespace vesk::automation {
@@ -11,22 +10,37 @@ std::int32_t Since(std::uint32_t later, std::uint32_t earlier) {
 
 }  // namespace
 
-bool InputSince(std::uint32_t ownTick, std::uint32_t lastInputTick) {
-    return Since(lastInputTick, ownTick) > static_cast<std::int32_t>(ownInputEcho);
-}
-
-bool PlayerActive(std::uint32_t now, std::uint32_t ownTick, std::uint32_t lastInputTick) {
-    return InputSince(ownTick, lastInputTick) && Since(now, lastInputTick) < static_cast<std::int32_t>(yieldAfterInput);
-}
-
 PressVerdict DecidePress(const PressLook& look) {
     if (!look.runCurrent) return PressVerdict::Stopped;
     if (look.modalLoopOpen) return PressVerdict::ModalLoop;
     if (!look.inputDesktopIsUsers) return PressVerdict::Locked;
     if (look.cursor.x != look.aimed.x || look.cursor.y != look.aimed.y) return PressVerdict::CursorMoved;
-    if (InputSince(look.ownMoveTick, look.lastInputTick)) return PressVerdict::PlayerInput;
+    if (look.playerActive) return PressVerdict::PlayerInput;
     if (!look.onTable) return PressVerdict::Blocked;
     return PressVerdict::Press;
+}
+
+void InputWatch::Observe(std::uint32_t lastInputTick) {
+    // Before the tool's first input of its own, any input is the player's.
+    const bool foreign = !ownSeen_ || Since(lastInputTick, ownTick_) > static_cast<std::int32_t>(ownInputEcho);
+    if (!foreign) return;
+    if (foreignSeen_ && Since(lastInputTick, foreignTick_) <= 0) return;
+    foreignTick_ = lastInputTick;
+    foreignSeen_ = true;
+}
+
+void InputWatch::OwnInput(std::uint32_t tick) {
+    ownTick_ = tick;
+    ownSeen_ = true;
+}
+
+void InputWatch::PlayerAskedTool(std::uint32_t tick) {
+    OwnInput(tick);
+    foreignSeen_ = false;
+}
+
+bool InputWatch::PlayerActive(std::uint32_t now) const {
+    return foreignSeen_ && Since(now, foreignTick_) < static_cast<std::int32_t>(yieldAfterInput);
 }
 
 }  // namespace vesk::automation

@@ -7,15 +7,15 @@
 
 namespace vesk::automation {
 
-// Why a press is not made, in the order the look is judged: a stopped run and an open menu first (nothing
-// the table shows matters then), the locked screen, then the player's hand, then the window in the way.
+// Why a press is not made, in the order a look is judged: a stopped run and an open menu first (nothing the
+// table shows matters then), the locked screen, then the player's hand, then the window in the way.
 enum class PressVerdict : std::uint8_t {
     Press,
     Stopped,      // the run ended (结束挂机, the exit) after the check began
     ModalLoop,    // the icon's menu, or a move, size or system menu of our main window, is open
     Locked,       // the input desktop is not the user's
     CursorMoved,  // the cursor is not where the tool put it
-    PlayerInput,  // input came from someone else since the tool's own move
+    PlayerInput,  // someone else's input since the tool's own move, or within the last few seconds
     Blocked,      // the window under the point is not the chosen table's
 };
 
@@ -25,16 +25,13 @@ struct PressLook {
     bool inputDesktopIsUsers = true;
     Point aimed{0, 0};   // the screen point the tool moved the cursor to
     Point cursor{0, 0};  // where the cursor is now
-    // GetTickCount-style milliseconds, wrapping: right after the tool's own move, and the last input the
-    // system saw (its own included).
-    std::uint32_t ownMoveTick = 0;
-    std::uint32_t lastInputTick = 0;
+    bool playerActive = false;
     bool onTable = true;  // the root window under the point is the chosen table's frame
 };
 
 PressVerdict DecidePress(const PressLook& look);
 
-// Input the system records up to this long after the tool's own move is taken as the move's own echo: a
+// Input the system records up to this long after the tool's own input is taken as that input's echo: a
 // cursor warp comes back as a move event a moment later on some systems. A hand on the mouse in that moment
 // still shows as a cursor away from the aimed point.
 constexpr std::uint32_t ownInputEcho = 150;
@@ -42,11 +39,27 @@ constexpr std::uint32_t ownInputEcho = 150;
 // After input from someone else, the checks make no move and no press for this long.
 constexpr std::uint32_t yieldAfterInput = 3000;
 
-// Whether input came from someone else since `ownTick` (the tool's own last input, or the player's last press
-// on the tool's own windows, whichever is later).
-bool InputSince(std::uint32_t ownTick, std::uint32_t lastInputTick);
+// Tells the player's input from the tool's own. The system keeps only the time of the last input of all, the
+// tool's included, so it is sampled right before each input of the tool's own: whatever came after the
+// tool's previous input and before this one was someone else's. Times are GetTickCount-style milliseconds,
+// which wrap after 49.7 days: every comparison is a signed difference.
+class InputWatch {
+public:
+    // The system's last input time, looked at: input later than the tool's own (and its echo) is the player's.
+    void Observe(std::uint32_t lastInputTick);
+    // The tool made input of its own at `tick` (call with the time right after it). Observe first.
+    void OwnInput(std::uint32_t tick);
+    // The player pressed something of the tool's own (a button, the icon's menu) at `tick`: what led up to it
+    // was the player telling the tool to play, not the player at work elsewhere.
+    void PlayerAskedTool(std::uint32_t tick);
+    // Someone else's input was seen within the last `yieldAfterInput` ms before `now`.
+    bool PlayerActive(std::uint32_t now) const;
 
-// The player has used the computer within the last `yieldAfterInput` ms, with input not the tool's own.
-bool PlayerActive(std::uint32_t now, std::uint32_t ownTick, std::uint32_t lastInputTick);
+private:
+    std::uint32_t ownTick_ = 0;
+    bool ownSeen_ = false;
+    std::uint32_t foreignTick_ = 0;
+    bool foreignSeen_ = false;
+};
 
 }  // namespace vesk::automation

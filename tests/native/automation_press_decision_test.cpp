@@ -1,7 +1,9 @@
-// The decision right before a press, and whether the player is at the computer, over tables of looks.
+// The decision right before a press, over a table of looks, and the watch that tells the player's input
+// from the tool's own, over sequences of events.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "automation/core/PressDecision.h"
 
@@ -11,8 +13,6 @@ namespace {
 PressLook Clear() {
     PressLook look;
     look.aimed = look.cursor = {616, 616};
-    look.ownMoveTick = 10'000;
-    look.lastInputTick = 10'000;
     return look;
 }
 
@@ -24,29 +24,22 @@ struct PressCase {
 
 const PressCase pressCases[] = {
     {"clear", [](PressLook&) {}, PressVerdict::Press},
-    {"own move echoed a moment later", [](PressLook& l) { l.lastInputTick += ownInputEcho; }, PressVerdict::Press},
-    {"input before the move", [](PressLook& l) { l.lastInputTick -= 5'000; }, PressVerdict::Press},
     {"run stopped", [](PressLook& l) { l.runCurrent = false; }, PressVerdict::Stopped},
     {"menu open", [](PressLook& l) { l.modalLoopOpen = true; }, PressVerdict::ModalLoop},
     {"screen locked", [](PressLook& l) { l.inputDesktopIsUsers = false; }, PressVerdict::Locked},
     {"cursor one pixel right", [](PressLook& l) { l.cursor.x += 1; }, PressVerdict::CursorMoved},
     {"cursor one pixel up", [](PressLook& l) { l.cursor.y -= 1; }, PressVerdict::CursorMoved},
-    {"key pressed after the move", [](PressLook& l) { l.lastInputTick += ownInputEcho + 1; }, PressVerdict::PlayerInput},
+    {"player at the keyboard", [](PressLook& l) { l.playerActive = true; }, PressVerdict::PlayerInput},
     {"another window at the point", [](PressLook& l) { l.onTable = false; }, PressVerdict::Blocked},
-    // Several at once: the first in the order of judging is named.
+    // Several at once: the first in the order of judging is the one named.
     {"stopped with the menu open", [](PressLook& l) { l.runCurrent = false; l.modalLoopOpen = true; },
      PressVerdict::Stopped},
     {"locked, cursor elsewhere", [](PressLook& l) { l.inputDesktopIsUsers = false; l.cursor.x = 0; },
      PressVerdict::Locked},
     {"hand moved the cursor onto a pop-up",
-     [](PressLook& l) { l.cursor.x += 40; l.lastInputTick += 200; l.onTable = false; }, PressVerdict::CursorMoved},
-    {"input and a window in the way", [](PressLook& l) { l.lastInputTick += 200; l.onTable = false; },
+     [](PressLook& l) { l.cursor.x += 40; l.playerActive = true; l.onTable = false; }, PressVerdict::CursorMoved},
+    {"input and a window in the way", [](PressLook& l) { l.playerActive = true; l.onTable = false; },
      PressVerdict::PlayerInput},
-    // The tick counter wraps after 49.7 days; the move just before the wrap, the key just after it.
-    {"key after the tick wrapped",
-     [](PressLook& l) { l.ownMoveTick = 0xFFFFFF00u; l.lastInputTick = 0x00000100u; }, PressVerdict::PlayerInput},
-    {"echo across the wrap",
-     [](PressLook& l) { l.ownMoveTick = 0xFFFFFFF0u; l.lastInputTick = 0x00000010u; }, PressVerdict::Press},
 };
 
 TEST(PressDecision, JudgesEachLook) {
@@ -57,26 +50,61 @@ TEST(PressDecision, JudgesEachLook) {
     }
 }
 
-struct ActiveCase {
+// One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
+// on the tool, or a question at `tick`.
+struct Step {
+    enum Kind { Observe, Own, Asked, Active } kind;
+    std::uint32_t tick;
+    bool active = false;  // Active: the expected answer
+};
+
+struct WatchCase {
     const char* name;
-    std::uint32_t now, own, lastInput;
-    bool active;
+    std::vector<Step> steps;
 };
 
-const ActiveCase activeCases[] = {
-    {"nobody since the tool's click", 50'000, 40'000, 40'000, false},
-    {"the echo of the tool's move", 50'000, 49'900, 50'000, false},
-    {"mouse moved a second ago", 50'000, 40'000, 49'000, true},
-    {"key pressed 2.999 s ago", 50'000, 40'000, 47'001, true},
-    {"last input 3 s ago", 50'000, 40'000, 47'000, false},
-    {"last input long ago", 50'000, 10'000, 20'000, false},
-    {"input across the tick wrap", 0x00000200u, 0xFFFFF000u, 0x00000100u, true},
-    {"quiet across the tick wrap", 0x00010000u, 0xFFFFF000u, 0xFFFFF000u, false},
+const WatchCase watchCases[] = {
+    {"nobody at all", {{Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
+    {"the echo of the tool's own move",
+     {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEcho}, {Step::Active, 10'200, false}}},
+    {"a key 151 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'151}, {Step::Active, 10'250, true}}},
+    {"mouse moved, then quiet for 3 s",
+     {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 13'999, true}, {Step::Active, 14'000, false}}},
+    // The player's input before the tool's next move is masked by that move in the system's one time: it
+    // counts because it was looked at before the move.
+    {"the player's input before the tool's next move",
+     {{Step::Own, 10'000}, {Step::Observe, 10'200}, {Step::Own, 10'250}, {Step::Observe, 10'250},
+      {Step::Active, 10'500, true}}},
+    {"an older look does not move the player's time back",
+     {{Step::Own, 10'000}, {Step::Observe, 12'000}, {Step::Own, 12'500}, {Step::Observe, 11'000},
+      {Step::Active, 14'900, true}, {Step::Active, 15'000, false}}},
+    {"before any input of the tool's own, input is the player's", {{Step::Observe, 500}, {Step::Active, 600, true}}},
+    {"the press on 开始挂机 is the player asking the tool, not working",
+     {{Step::Own, 1000}, {Step::Observe, 5000}, {Step::Asked, 5040}, {Step::Observe, 5000},
+      {Step::Active, 5100, false}}},
+    {"moving on after asking the tool",
+     {{Step::Asked, 5000}, {Step::Observe, 5600}, {Step::Active, 6000, true}}},
+    {"across the tick wrap",
+     {{Step::Own, 0xFFFFFF00u}, {Step::Observe, 0x00000100u}, {Step::Active, 0x00000200u, true},
+      {Step::Active, 0x00000100u + yieldAfterInput, false}}},
+    {"echo across the tick wrap", {{Step::Own, 0xFFFFFFF0u}, {Step::Observe, 0x00000010u}, {Step::Active, 0x20, false}}},
 };
 
-TEST(PressDecision, PlayerActiveOnlyForOthersRecentInput) {
-    for (const ActiveCase& c : activeCases) {
-        EXPECT_EQ(PlayerActive(c.now, c.own, c.lastInput), c.active) << c.name;
+TEST(InputWatch, TellsThePlayersInputFromTheTools) {
+    for (const WatchCase& c : watchCases) {
+        InputWatch watch;
+        int question = 0;
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+                case Step::Observe: watch.Observe(step.tick); break;
+                case Step::Own: watch.OwnInput(step.tick); break;
+                case Step::Asked: watch.PlayerAskedTool(step.tick); break;
+                case Step::Active:
+                    EXPECT_EQ(watch.PlayerActive(step.tick), step.active) << c.name << ", question " << question;
+                    ++question;
+                    break;
+            }
+        }
     }
 }
 
