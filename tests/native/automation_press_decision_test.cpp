@@ -64,7 +64,7 @@ struct WatchCase {
 };
 
 const WatchCase watchCases[] = {
-    {"nobody at all", {{Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
+    {"nobody at all", {{Step::Asked, 0}, {Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
     {"the echo of the tool's own move",
      {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEcho}, {Step::Active, 10'200, false}}},
     {"a key 151 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'151}, {Step::Active, 10'250, true}}},
