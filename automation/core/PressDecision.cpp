@@ -14,6 +14,7 @@ PressVerdict DecidePress(const PressLook& look) {
     if (!look.runCurrent) return PressVerdict::Stopped;
     if (look.modalLoopOpen) return PressVerdict::ModalLoop;
     if (!look.inputDesktopIsUsers) return PressVerdict::Locked;
+    if (!look.aimedOnScreen) return PressVerdict::OffScreen;
     if (look.cursor.x != look.aimed.x || look.cursor.y != look.aimed.y) return PressVerdict::CursorMoved;
     if (look.playerActive) return PressVerdict::PlayerInput;
     if (!look.onTable) return PressVerdict::Blocked;

@@ -14,6 +14,7 @@ enum class PressVerdict : std::uint8_t {
     Stopped,      // the run ended (结束挂机, the exit) after the check began
     ModalLoop,    // the icon's menu, or a move, size or system menu of our main window, is open
     Locked,       // the input desktop is not the user's
+    OffScreen,    // the point lies off every screen, so the cursor could not be put there
     CursorMoved,  // the cursor is not where the tool put it
     PlayerInput,  // someone else's input since the tool's own move, or within the last few seconds
     Blocked,      // the window under the point is not the chosen table's
@@ -24,6 +25,7 @@ struct PressLook {
     bool modalLoopOpen = false;
     bool inputDesktopIsUsers = true;
     Point aimed{0, 0};   // the screen point the tool moved the cursor to
+    bool aimedOnScreen = true;
     Point cursor{0, 0};  // where the cursor is now
     bool playerActive = false;
     bool onTable = true;  // the root window under the point is the chosen table's frame

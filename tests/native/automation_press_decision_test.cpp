@@ -27,6 +27,8 @@ const PressCase pressCases[] = {
     {"run stopped", [](PressLook& l) { l.runCurrent = false; }, PressVerdict::Stopped},
     {"menu open", [](PressLook& l) { l.modalLoopOpen = true; }, PressVerdict::ModalLoop},
     {"screen locked", [](PressLook& l) { l.inputDesktopIsUsers = false; }, PressVerdict::Locked},
+    {"point off every screen", [](PressLook& l) { l.aimedOnScreen = false; l.cursor = {0, 0}; },
+     PressVerdict::OffScreen},
     {"cursor one pixel right", [](PressLook& l) { l.cursor.x += 1; }, PressVerdict::CursorMoved},
     {"cursor one pixel up", [](PressLook& l) { l.cursor.y -= 1; }, PressVerdict::CursorMoved},
     {"player at the keyboard", [](PressLook& l) { l.playerActive = true; }, PressVerdict::PlayerInput},
