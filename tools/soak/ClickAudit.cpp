@@ -3,11 +3,13 @@
 // one exception is a table that moved, was minimised, restored, closed or reopened after that moment, because
 // a cycle places its clicks by the view's position at click time (a stale view handle: by plain screen
 // points), so such a click is counted as displaced rather than stray. No click at all may come between
-// 结束挂机 and the next 开始挂机.
+// 结束挂机 and the next 开始挂机, nor while the player uses the computer.
 #include "tools/soak/ClickAudit.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "automation/core/Timeline.h"
 #include "harness/StandinProtocol.h"
@@ -77,11 +79,19 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
     }
     bool playing = false;
     std::uint64_t stoppedAt = 0;
+    std::optional<std::uint64_t> playerAt;  // the player's last input not answered by a start since
     for (const TableRecord& e : events) {
-        if (e.kind == "start") playing = true;
+        if (e.kind == "start") playing = true, playerAt.reset();
         if (e.kind == "stop") playing = false, stoppedAt = e.timeMs;
+        if (e.kind == "player") playerAt = e.timeMs;
         if (e.kind != "press") continue;
         ++audit.presses;
+        if (playerAt && e.timeMs - *playerAt <= limits.playerQuietMs) {
+            ++audit.whilePlayerActive;
+            audit.strays.push_back({e, "while the player used the computer, " + std::to_string(e.timeMs - *playerAt) +
+                                           " ms after their input"});
+            continue;
+        }
         if (e.button != "left") {
             audit.strays.push_back({e, "not the left button"});
             continue;
