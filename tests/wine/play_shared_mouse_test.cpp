@@ -51,6 +51,15 @@ std::vector<TableRecord> OfKind(const StandinTable& table, const char* kind, std
     return found;
 }
 
+// The stand-in table, the tool started beside it with its window in the corner, and the tool's icon.
+struct TableAndTool {
+    explicit TableAndTool(const StandinTable::Options& options) : table(options) {}
+    bool Ready() const { return table.Ready() && tool.Ready() && tray.Window() != nullptr; }
+    StandinTable table;
+    ToolProcess tool;
+    ToolTray tray{tool};
+};
+
 HWND OpenIconMenu(const ToolTray& tray, DWORD toolProcess) {
     PostMessageW(tray.Window(), trayIconMessage, 1, WM_RBUTTONUP);
     return WaitForWindow(
@@ -83,11 +92,9 @@ void NudgeMouse() {
 // 1. A pop-up of the game's own process over the second spot is not the table: it gets no press, the first
 // spot's press reaches the table, the notice names the pop-up.
 TEST(SharedMouse, APopupOfTheGamesOwnOverTheSecondSpotGetsNoPress) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+    TableAndTool desk(Pinned(true));
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
     ASSERT_TRUE(table.TogglePopup());
     PumpFor(200);
     ASSERT_NE(GetAncestor(WindowFromPoint({secondClickPoint.x, secondClickPoint.y}), GA_ROOT), table.Frame());
@@ -106,11 +113,9 @@ TEST(SharedMouse, APopupOfTheGamesOwnOverTheSecondSpotGetsNoPress) {
 // 2. Another process puts the cursor elsewhere on the table between the tool's move to the first spot and its
 // press: neither point gets the press, and the notice says the mouse was moved.
 TEST(SharedMouse, TheCursorMovedAwayBeforeThePressTakesNoPressAnywhere) {
-    StandinTable table(Pinned(true));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+    TableAndTool desk(Pinned(true));
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
     SetCursorPos(900, 700);
     PumpFor(100);
 
@@ -150,11 +155,9 @@ TEST(SharedMouse, TheCursorMovedAwayBeforeThePressTakesNoPressAnywhere) {
 // 3. The icon's menu open while playing, the trigger showing: the cursor stays where it is and the table gets
 // nothing while the menu is open; once it closes, a round follows within a few seconds.
 TEST(SharedMouse, WhileTheIconsMenuIsOpenNoMoveAndNoPressThenARoundAfterItCloses) {
-    StandinTable table(Pinned(false));
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
-    ToolTray tray(tool);
+    TableAndTool desk(Pinned(false));
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
     const DWORD id = GetProcessId(tool.Process());
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 500);  // the start's own check, on its worker, found no trigger
@@ -200,11 +203,9 @@ TEST(SharedMouse, AStopAfterAQueuedStartOrPinIsFinal) {
     const Case cases[] = {{"开始挂机 queued", L"开始挂机"}, {"窗口固定 queued", L"窗口固定"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandinTable table(Pinned(false));
-        ASSERT_TRUE(table.Ready());
-        ToolProcess tool;
-        ASSERT_TRUE(tool.Ready());
-        ToolTray tray(tool);
+        TableAndTool desk(Pinned(false));
+        ASSERT_TRUE(desk.Ready());
+        auto& [table, tool, tray] = desk;
         const std::uint64_t start = tool.PressStart();
         PumpUntil(start + 1000);
         ASSERT_TRUE(table.Arm());
@@ -235,11 +236,9 @@ TEST(SharedMouse, WhileSomeoneElseUsesTheComputerNoMoveNoPressThenARound) {
     const Case cases[] = {{"mouse moves", NudgeMouse}, {"key presses", [] { PressKey(VK_F24); }}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StandinTable table(Pinned(false));
-        ASSERT_TRUE(table.Ready());
-        ToolProcess tool;
-        ASSERT_TRUE(tool.Ready());
-        ToolTray tray(tool);
+        TableAndTool desk(Pinned(false));
+        ASSERT_TRUE(desk.Ready());
+        auto& [table, tool, tray] = desk;
         SetCursorPos(900, 100);
         PumpFor(100);
         const std::uint64_t start = tool.PressStart();
@@ -284,10 +283,9 @@ TEST(SharedMouse, WhileSomeoneElseUsesTheComputerNoMoveNoPressThenARound) {
 // 6. A table that stops answering, and 窗口固定 pressed meanwhile: once the drag's 2.5 s are over, the main
 // window answers at once, also while the table still hangs.
 TEST(SharedMouse, AHungTableLeavesTheToolAnsweringAfterThePin) {
-    StandinTable table({.at = {150, 60}, .desktop = true, .armed = false});
-    ASSERT_TRUE(table.Ready());
-    ToolProcess tool;
-    ASSERT_TRUE(tool.Ready());
+    TableAndTool desk({.at = {150, 60}, .desktop = true, .armed = false});
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
     ASSERT_TRUE(table.Hang(8000));
     PumpFor(200);
     const std::uint64_t pin = tool.PressPin();

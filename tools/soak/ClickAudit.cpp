@@ -79,17 +79,18 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
     }
     bool playing = false;
     std::uint64_t stoppedAt = 0;
-    std::optional<std::uint64_t> playerAt;  // the player's last input not answered by a start since
+    std::optional<TableRecord> player;  // the player's last input not answered by a start since
     for (const TableRecord& e : events) {
-        if (e.kind == "start") playing = true, playerAt.reset();
+        if (e.kind == "start") playing = true, player.reset();
         if (e.kind == "stop") playing = false, stoppedAt = e.timeMs;
-        if (e.kind == "player") playerAt = e.timeMs;
+        if (e.kind == "player") player = e;
         if (e.kind != "press") continue;
         ++audit.presses;
-        if (playerAt && e.timeMs - *playerAt <= limits.playerQuietMs) {
+        if (player && e.timeMs - player->timeMs <= limits.playerQuietMs) {
             ++audit.whilePlayerActive;
-            audit.strays.push_back({e, "while the player used the computer, " + std::to_string(e.timeMs - *playerAt) +
-                                           " ms after their input"});
+            audit.strays.push_back({e, "while the player used the computer, " +
+                                           std::to_string(e.timeMs - player->timeMs) + " ms after their input (" +
+                                           player->button + ")"});
             continue;
         }
         if (e.button != "left") {

@@ -45,7 +45,7 @@ struct Audit {
 
 // `events` are the tables' records and the driver's own records, in any order: "minimise" / "restore" (the
 // latter carrying the view's origin after the restore), "start" / "stop" for the tool's buttons, and "player"
-// for each mouse move or key press of someone else's. A press before the first start or after a stop, until
+// for each mouse move or key press of someone else's (button: mouse or key). A press before the first start or after a stop, until
 // the next start, is stray; so is any press within `playerQuietMs` after the player's input, unless 开始挂机
 // came between them (pressing the tool's button is the player asking it to play).
 Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits = {});

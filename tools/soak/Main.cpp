@@ -275,7 +275,9 @@ private:
         if (now >= playerUntil_ || now < nextPlayerInput_) return;
         nextPlayerInput_ = now + static_cast<ULONGLONG>(Between(100, 900));
         NoteTool("player");
-        if (Chance(0.6)) {
+        const bool move = Chance(0.6);
+        events_.back().button = move ? "mouse" : "key";
+        if (move) {
             INPUT move{};
             move.type = INPUT_MOUSE;
             move.mi.dx = Between(0, 65535);
