@@ -51,8 +51,10 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     StandinTable second({.at = {firstFrame.right + 20, 0}, .title = secondTable});
     ASSERT_TRUE(second.Ready());
     const Text firstTitle{automation::defaultTableTitle};
-    // Nobody at the computer: a run started here, not by 开始挂机, holds back for input of the last 3 s, and
-    // with no timer to tick, its check would not come again. A fresh display reports input of a moment ago.
+    // The cursor put somewhere first: on a display where it never moved, Wine has been seen to leave the
+    // runs' first warps undone. Then nobody at the computer: a run started here, not by 开始挂机, holds back for
+    // input of the last 3 s, and with no timer to tick, its check would not come again.
+    SetCursorPos(1900, 1000);
     ASSERT_TRUE(WaitUntil([] { return IdleMs() > automation::yieldAfterInput + 100; }, 5000));
 
     const std::uint64_t since = GetTickCount64();
