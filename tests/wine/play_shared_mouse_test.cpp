@@ -142,8 +142,9 @@ TEST(SharedMouse, TheCursorMovedAwayBeforeThePressTakesNoPressAnywhere) {
             << "pressed at the spot the cursor had left";
     }
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    // Whether the second spot gets its press depends on whether the system counts another program's cursor move
-    // as input; a press anywhere else is a fault.
+    // The second spot still gets its press today: the hand's move came within the 150 ms after the tool's own
+    // move that the tool takes for that move's echo, so nobody seems to be at the computer. A press anywhere
+    // else is a fault.
     for (const TableClick& c : clicks) {
         EXPECT_EQ(c.press.view.x, secondClickPoint.x) << DescribeClicks(clicks, start);
         EXPECT_EQ(c.press.view.y, secondClickPoint.y) << DescribeClicks(clicks, start);
