@@ -30,6 +30,12 @@ void InputWatch::Observe(std::uint32_t lastInputTick) {
     foreignSeen_ = true;
 }
 
+void InputWatch::Foreign(std::uint32_t tick) {
+    if (foreignSeen_ && Since(tick, foreignTick_) <= 0) return;
+    foreignTick_ = tick;
+    foreignSeen_ = true;
+}
+
 void InputWatch::OwnInput(std::uint32_t tick) {
     ownTick_ = tick;
     ownSeen_ = true;

@@ -34,9 +34,10 @@ struct PressLook {
 PressVerdict DecidePress(const PressLook& look);
 
 // Input the system records up to this long after the tool's own input is taken as that input's echo: a
-// cursor warp comes back as a move event a moment later on some systems. A hand on the mouse in that moment
-// still shows as a cursor away from the aimed point.
-constexpr std::uint32_t ownInputEcho = 150;
+// cursor warp comes back as a move event a few milliseconds later on some systems (1 to 6 ms measured under
+// Wine). A hand on the mouse in that moment still shows as a cursor away from the aimed point; a key pressed
+// in it is the one input the system's single time cannot tell from the echo.
+constexpr std::uint32_t ownInputEcho = 40;
 
 // After input from someone else, the checks make no move and no press for this long.
 constexpr std::uint32_t yieldAfterInput = 3000;
@@ -51,6 +52,9 @@ public:
     void Observe(std::uint32_t lastInputTick);
     // The tool made input of its own at `tick` (call with the time right after it). Observe first.
     void OwnInput(std::uint32_t tick);
+    // Someone else's hand was seen at `tick` without the system's time (the cursor found away from where the
+    // tool put it).
+    void Foreign(std::uint32_t tick);
     // The player pressed something of the tool's own (a button, the icon's menu) at `tick`: what led up to it
     // was the player telling the tool to play, not the player at work elsewhere.
     void PlayerAskedTool(std::uint32_t tick);

@@ -47,6 +47,11 @@ void MouseShare::PlayerAskedTool() {
     watch_.PlayerAskedTool(GetTickCount());
 }
 
+void MouseShare::CursorTakenAway() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.Foreign(GetTickCount());
+}
+
 bool MouseShare::PlayerActive() {
     std::lock_guard<std::mutex> lock(watchLock_);
     watch_.Observe(LastInputTick());

@@ -71,6 +71,8 @@ public:
     void PlayerAskedTool();
     // Someone else's input within the last few seconds.
     bool PlayerActive();
+    // The cursor was found away from where the tool put it: someone's hand, now.
+    void CursorTakenAway();
 
 private:
     static std::uint32_t LastInputTick();

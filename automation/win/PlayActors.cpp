@@ -69,6 +69,8 @@ public:
     void ClickAtCursor() override {
         const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
         const PressVerdict verdict = Judge();
+        // A cursor away from where we put it is someone's hand on the mouse: the rest of the check yields too.
+        if (verdict == PressVerdict::CursorMoved) run_->Mouse().CursorTakenAway();
         if (verdict != PressVerdict::Press) return Skipped(spot, verdict);
         run_->Mouse().Own([] { ClickAt({}, {}, 1); });
         if (++clicks_ == 2) {

@@ -55,7 +55,7 @@ TEST(PressDecision, JudgesEachLook) {
 // One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
 // on the tool, or a question at `tick`.
 struct Step {
-    enum Kind { Observe, Own, Asked, Active } kind;
+    enum Kind { Observe, Own, Asked, Moved, Active } kind;
     std::uint32_t tick;
     bool active = false;  // Active: the expected answer
 };
@@ -69,7 +69,7 @@ const WatchCase watchCases[] = {
     {"nobody at all", {{Step::Asked, 0}, {Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
     {"the echo of the tool's own move",
      {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEcho}, {Step::Active, 10'200, false}}},
-    {"a key 151 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'151}, {Step::Active, 10'250, true}}},
+    {"a key 41 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'041}, {Step::Active, 10'250, true}}},
     {"mouse moved, then quiet for 3 s",
      {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 13'999, true}, {Step::Active, 14'000, false}}},
     // The player's input before the tool's next move is masked by that move in the system's one time: it
@@ -84,6 +84,9 @@ const WatchCase watchCases[] = {
     {"the press on 开始挂机 is the player asking the tool, not working",
      {{Step::Own, 1000}, {Step::Observe, 5000}, {Step::Asked, 5040}, {Step::Observe, 5000},
       {Step::Active, 5100, false}}},
+    {"a cursor found moved away starts the yield",
+     {{Step::Own, 10'000}, {Step::Observe, 10'000}, {Step::Moved, 10'250}, {Step::Active, 13'249, true},
+      {Step::Active, 13'250, false}}},
     {"moving on after asking the tool",
      {{Step::Asked, 5000}, {Step::Observe, 5600}, {Step::Active, 6000, true}}},
     {"across the tick wrap",
@@ -101,6 +104,7 @@ TEST(InputWatch, TellsThePlayersInputFromTheTools) {
                 case Step::Observe: watch.Observe(step.tick); break;
                 case Step::Own: watch.OwnInput(step.tick); break;
                 case Step::Asked: watch.PlayerAskedTool(step.tick); break;
+                case Step::Moved: watch.Foreign(step.tick); break;
                 case Step::Active:
                     EXPECT_EQ(watch.PlayerActive(step.tick), step.active) << c.name << ", question " << question;
                     ++question;

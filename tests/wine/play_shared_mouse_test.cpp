@@ -111,7 +111,7 @@ TEST(SharedMouse, APopupOfTheGamesOwnOverTheSecondSpotGetsNoPress) {
 }
 
 // 2. Another process puts the cursor elsewhere on the table between the tool's move to the first spot and its
-// press: neither point gets the press, and the notice says the mouse was moved.
+// press: no point gets a press in that check, and the notice says the mouse was moved.
 TEST(SharedMouse, TheCursorMovedAwayBeforeThePressTakesNoPressAnywhere) {
     TableAndTool desk(Pinned(true));
     ASSERT_TRUE(desk.Ready());
@@ -141,14 +141,10 @@ TEST(SharedMouse, TheCursorMovedAwayBeforeThePressTakesNoPressAnywhere) {
         EXPECT_FALSE(c.press.view.x == firstClickPoint.x && c.press.view.y == firstClickPoint.y)
             << "pressed at the spot the cursor had left";
     }
+    // A cursor found away from where the tool put it is someone's hand on the mouse: the rest of the check
+    // yields too, and the second spot is not pressed either.
     const std::vector<TableClick> clicks = ClicksSince(table, start);
-    // The second spot still gets its press today: the hand's move came within the 150 ms after the tool's own
-    // move that the tool takes for that move's echo, so nobody seems to be at the computer. A press anywhere
-    // else is a fault.
-    for (const TableClick& c : clicks) {
-        EXPECT_EQ(c.press.view.x, secondClickPoint.x) << DescribeClicks(clicks, start);
-        EXPECT_EQ(c.press.view.y, secondClickPoint.y) << DescribeClicks(clicks, start);
-    }
+    EXPECT_TRUE(clicks.empty()) << DescribeClicks(clicks, start);
     std::printf("[ figure   ] clicks after the cursor was moved away:%s\n", DescribeClicks(clicks, start).c_str());
     EXPECT_FALSE(LeftButtonDown());
 }

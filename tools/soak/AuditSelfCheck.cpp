@@ -54,17 +54,19 @@ bool AuditSelfCheck() {
     log.push_back(Change(48700, "player"));
     log.push_back(Change(48800, "start"));
     Click(log, 49300, "left", {616, 386});                    // on a point: the start came after the input
+    log.push_back(Change(49700, "player"));
+    Click(log, 49950, "left", {616, 616});                    // on a point: the input fell in the tool's echo
     log.push_back(Change(50000, "minimise"));
     Click(log, 57000, "left", {616, 386});                    // stray: minimised since 50 s
     log.push_back(Change(58000, "close"));
 
     const Audit audit = AuditClicks(log);
-    const bool right = audit.presses == 13 && audit.onPoints == 6 && audit.displaced == 1 &&
+    const bool right = audit.presses == 14 && audit.onPoints == 7 && audit.displaced == 1 &&
                        audit.strays.size() == 6 && audit.whilePlayerActive == 1 && audit.unreleased == 0 &&
                        audit.shownMs == 12000;
     if (!right) {
         std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu while the player "
-                    "was active, %zu unreleased, %llu ms shown; expected 13, 6, 1, 6, 1, 0, 12000\n",
+                    "was active, %zu unreleased, %llu ms shown; expected 14, 7, 1, 6, 1, 0, 12000\n",
                     audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.whilePlayerActive,
                     audit.unreleased, static_cast<unsigned long long>(audit.shownMs));
     }

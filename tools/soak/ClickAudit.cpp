@@ -64,6 +64,19 @@ std::vector<Interval> TriggerShown(const std::vector<TableRecord>& events) {
     return shown;
 }
 
+// The system keeps one time of the last input, the tool's own included: what comes within the tool's echo
+// allowance after its own input cannot be told from that input's echo.
+bool InToolsBlindMoment(std::uint64_t input, std::uint64_t press, const AuditLimits& limits) {
+    for (std::uint64_t stepsBefore : {automation::stepPause, 2 * automation::stepPause}) {
+        if (press < stepsBefore + limits.blindJitterMs) continue;
+        const std::uint64_t own = press - stepsBefore;
+        if (input + limits.blindJitterMs >= own && input <= own + automation::ownInputEcho + limits.blindJitterMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
@@ -86,7 +99,8 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
         if (e.kind == "player") player = e;
         if (e.kind != "press") continue;
         ++audit.presses;
-        if (player && e.timeMs - player->timeMs <= limits.playerQuietMs) {
+        if (player && e.timeMs - player->timeMs <= limits.playerQuietMs &&
+            !InToolsBlindMoment(player->timeMs, e.timeMs, limits)) {
             ++audit.whilePlayerActive;
             audit.strays.push_back({e, "while the player used the computer, " +
                                            std::to_string(e.timeMs - player->timeMs) + " ms after their input (" +

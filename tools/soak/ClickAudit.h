@@ -23,9 +23,11 @@ struct AuditLimits {
     // A "stop" is noted once the tool has handled 结束挂机; a click it made just before reaches the table's
     // log a moment later.
     std::uint64_t inFlightAfterStopMs = 250;
-    // After the player's input the tool makes no press for this long. Counted strictly: the moment the tool
-    // grants its own input as an echo is no excuse for a press after someone else's.
+    // After the player's input the tool makes no press for this long. Counted strictly, but for the one moment
+    // the tool cannot see: input within its echo allowance after its own move (a step before a press) or its
+    // own first click (two steps before the second press), give or take this much of the pauses' jitter.
     std::uint64_t playerQuietMs = automation::yieldAfterInput;
+    std::uint64_t blindJitterMs = 30;
 };
 
 struct Stray {
