@@ -98,6 +98,7 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
     if (!RegisterClasses(module, &Form::WindowProc)) return nullptr;
     std::unique_ptr<Form> form(new Form);
     form->bindings_ = description.bindings;
+    form->modalLoop_ = description.modalLoop;
     // Centred on the primary monitor, so sized for its DPI; should Windows put it elsewhere, it is resized.
     form->dpi_ = DpiOfPrimaryMonitor();
     const automation::Scale scale = ScaleFor(form->dpi_);
@@ -245,6 +246,14 @@ LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             if (it != names_.end()) Fire(it->second);
             return 0;
         }
+        case WM_ENTERMENULOOP:
+        case WM_ENTERSIZEMOVE:
+            if (modalLoop_) modalLoop_(true);
+            break;
+        case WM_EXITMENULOOP:
+        case WM_EXITSIZEMOVE:
+            if (modalLoop_) modalLoop_(false);
+            break;
         case WM_SYSCOMMAND:
             // A fixed frame: no size change, whoever asks (a caption double-click, a script, a tool).
             if ((wParam & 0xFFF0) == SC_MAXIMIZE || (wParam & 0xFFF0) == SC_SIZE) return 0;

@@ -44,6 +44,9 @@ struct FormDescription {
     int outerWidth, outerHeight;
     std::vector<ControlDescription> controls;  // in the form's stored order
     std::vector<EventBinding> bindings;
+    // Told true when the window enters a loop of its own that takes the mouse (its system menu, a move by the
+    // caption), false when it leaves it; may be empty.
+    std::function<void(bool)> modalLoop;
 };
 
 class Form {
@@ -76,6 +79,7 @@ private:
     std::map<int, std::string> names_;  // control and timer ids
     std::map<std::string, std::unique_ptr<WindowTimer>> timers_;
     std::vector<EventBinding> bindings_;
+    std::function<void(bool)> modalLoop_;
     UniqueFont labelFont_;
     UniqueFont buttonFont_;  // null while the stock DEFAULT_GUI_FONT is made for dpi_
     UINT dpi_ = 96;

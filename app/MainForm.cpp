@@ -36,6 +36,7 @@ FormDescription MainFormDescription(automation::Play& play) {
         {"按钮2", [&play] { play.Stop(); }},
         {"时钟1", [&play] { play.OnTick(); }},
     };
+    form.modalLoop = [&play](bool entered) { entered ? play.EnterModalLoop() : play.ExitModalLoop(); };
     return form;
 }
 

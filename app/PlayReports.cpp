@@ -29,11 +29,12 @@ public:
         GetLocalTime(&now);
         Post(reportRoundClicked, now.wHour * 3600 + now.wMinute * 60 + now.wSecond);
     }
-    void ClickSkipped(automation::Spot spot, const Text& inTheWay) override {
+    void ClickSkipped(automation::Spot spot, automation::PressVerdict why, const Text& inTheWay) override {
         // The name travels with the report: the window in the way may be gone by the time the tray reads it.
-        auto* skipped = new SkippedClick{spot, inTheWay};
+        auto* skipped = new SkippedClick{spot, why, inTheWay};
         if (!Post(reportClickSkipped, reinterpret_cast<LPARAM>(skipped))) delete skipped;
     }
+    void PlayerBusy(bool busy) override { Post(reportPlayerBusy, busy ? 1 : 0); }
 };
 
 }  // namespace

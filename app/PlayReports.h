@@ -15,11 +15,13 @@ enum PlayReport : WPARAM {
     reportStopped,      // lParam: 0
     reportChecked,      // lParam: the table view the check used
     reportRoundClicked,  // lParam: seconds since local midnight
-    reportClickSkipped   // lParam: a SkippedClick the tray's window takes over and deletes
+    reportClickSkipped,  // lParam: a SkippedClick the tray's window takes over and deletes
+    reportPlayerBusy     // lParam: 1 while a check holds back for the player, 0 when that is over
 };
 
 struct SkippedClick {
     automation::Spot spot;
+    automation::PressVerdict why;
     Text inTheWay;
 };
 

@@ -136,9 +136,10 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         case reportStarted: notices = withRights(status_.StartPressed(sight())); break;
         case reportClickSkipped: {
             const std::unique_ptr<SkippedClick> skipped(reinterpret_cast<SkippedClick*>(detail));
-            notices = status_.ClickSkipped(skipped->spot, skipped->inTheWay);
+            notices = status_.ClickSkipped(skipped->spot, skipped->inTheWay, skipped->why);
             break;
         }
+        case reportPlayerBusy: notices = status_.PlayerBusy(detail != 0); break;
         case reportStopped: notices = status_.StopPressed(); break;
         case reportChecked: notices = status_.Checked(sight()); break;
         case reportRoundClicked: {
@@ -204,8 +205,11 @@ void Tray::ShowMenu() {
     GetCursorPos(&at);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(window_);
+    // The menu's own loop dispatches the timer's ticks: no check may run, nor press, while it is open.
+    if (play_) play_->EnterModalLoop();
     const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, at.x, at.y, 0, window_,
                                        nullptr);
+    if (play_) play_->ExitModalLoop();
     PostMessageW(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
     if (chosen == commandShowMain) BringOwnerToFront();

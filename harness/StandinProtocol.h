@@ -29,11 +29,20 @@ constexpr POINT clickMarks[] = {{616, 616}, {616, 386}};
 
 // A registered message posted or sent to the frame; wParam is one of the commands.
 constexpr wchar_t commandMessageName[] = L"VeskStandinTable.Command";
-enum Command : WPARAM { commandArm = 1, commandDisarm = 2, commandQuit = 3 };
+enum Command : WPARAM {
+    commandArm = 1,
+    commandDisarm = 2,
+    commandQuit = 3,
+    // A top-level pop-up of the table's own process (a chat, an offer) over the second click mark; again: gone.
+    commandPopup = 4,
+    // The table's thread stops answering for lParam milliseconds, as a hung game does. Post it: a sent one
+    // would hold the sender as long.
+    commandHang = 5,
+};
 
 // One log line per event, fields separated by single spaces:
 //   <GetTickCount64 ms> <kind> <button> <view x> <view y> <screen x> <screen y>
-// kinds: open, press, release, move (the view's client origin went to screen x, y), arm, disarm, close,
+// kinds: open, press, release, popup-press and popup-release (the pop-up's, points of the pop-up), move (the view's client origin went to screen x, y), arm, disarm, close,
 // frame-zorder and view-zorder (another program asked to move that window into or out of the always-on-top
 // band; the button field says topmost or notopmost, the points are 0);
 // button: left, right, middle, or - for events without one.

@@ -41,6 +41,18 @@ StandinTable::~StandinTable() {
 bool StandinTable::Arm() { return Command(standin::commandArm, standin::armedColor); }
 bool StandinTable::Disarm() { return Command(standin::commandDisarm, standin::disarmedColor); }
 
+bool StandinTable::TogglePopup() {
+    DWORD_PTR handled = 0;
+    return frame_ && SendMessageTimeoutW(frame_, RegisterWindowMessageW(standin::commandMessageName),
+                                         standin::commandPopup, 0, SMTO_ABORTIFHUNG, 5000, &handled) &&
+           handled;
+}
+
+bool StandinTable::Hang(DWORD ms) {
+    return frame_ &&
+           PostMessageW(frame_, RegisterWindowMessageW(standin::commandMessageName), standin::commandHang, ms);
+}
+
 bool StandinTable::Command(WPARAM command, COLORREF shows) {
     if (!frame_) return false;
     DWORD_PTR handled = 0;

@@ -47,6 +47,10 @@ public:
     // shows its new colour.
     bool Arm();
     bool Disarm();
+    // Shows, or closes again, a pop-up of the table's own process over the second click mark.
+    bool TogglePopup();
+    // The table's thread stops answering for `ms`, from the moment it takes the command.
+    bool Hang(DWORD ms);
     // True when the table ends with exit code 0 within `ms`.
     bool Quit(DWORD ms = 5000);
 

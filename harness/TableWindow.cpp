@@ -55,6 +55,48 @@ const char* TopmostRequest(LPARAM lParam) {
 
 }  // namespace
 
+namespace {
+
+EventLog* popupLog = nullptr;
+constexpr wchar_t popupClass[] = L"VeskStandinPopup";
+
+LRESULT CALLBACK PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN;
+    const bool release = message == WM_LBUTTONUP || message == WM_RBUTTONUP;
+    if (!press && !release) return DefWindowProcW(window, message, wParam, lParam);
+    const POINT client{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    POINT screen = client;
+    ClientToScreen(window, &screen);
+    const bool left = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+    if (popupLog) popupLog->Write(press ? "popup-press" : "popup-release", left ? "left" : "right", client, screen);
+    return 0;
+}
+
+// A top-level window of the table's own process, owned by its frame and shown without activation, as a game's
+// chat or offer opens over its table.
+HWND ShowPopup(HINSTANCE module, HWND owner, RECT area, EventLog& log) {
+    popupLog = &log;
+    WNDCLASSEXW windowClass{sizeof windowClass};
+    if (!GetClassInfoExW(module, popupClass, &windowClass)) {
+        windowClass = {sizeof windowClass};
+        windowClass.lpfnWndProc = PopupProc;
+        windowClass.hInstance = module;
+        windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        windowClass.hbrBackground = CreateSolidBrush(RGB(0x40, 0xC0, 0xF0));
+        windowClass.lpszClassName = popupClass;
+        if (!RegisterClassExW(&windowClass)) return nullptr;
+    }
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popupClass, L"优惠活动", WS_POPUP, area.left,
+                                 area.top, area.right - area.left, area.bottom - area.top, owner, nullptr, module,
+                                 nullptr);
+    if (!popup) return nullptr;
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    UpdateWindow(popup);
+    return popup;
+}
+
+}  // namespace
+
 std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent,
                                      const std::wstring& title, EventLog& log) {
     if (!RegisterWindowClass(module, frameClass, WindowProc<&Table::HandleFrame>) ||
@@ -108,12 +150,28 @@ LRESULT CALLBACK Table::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     return (table->*handle)(window, message, wParam, lParam);
 }
 
+// Over the second click mark, where the table stands now.
+void Table::TogglePopup() {
+    if (popup_) {
+        DestroyWindow(popup_);
+        popup_ = nullptr;
+        return;
+    }
+    POINT centre{Stretched(clickMarks[1].x), Stretched(clickMarks[1].y)};
+    ClientToScreen(view_, &centre);
+    const int half = Stretched(40);
+    popup_ = ShowPopup(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(frame_, GWLP_HINSTANCE)), frame_,
+                       {centre.x - half, centre.y - half, centre.x + half, centre.y + half}, log_);
+}
+
 LRESULT Table::HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == commandMessage_ && commandMessage_ != 0) {
         switch (wParam) {
             case commandArm: SetArmed(true); return 1;
             case commandDisarm: SetArmed(false); return 1;
             case commandQuit: DestroyWindow(window); return 1;
+            case commandPopup: TogglePopup(); return 1;
+            case commandHang: Sleep(static_cast<DWORD>(lParam)); return 1;
         }
         return 0;
     }

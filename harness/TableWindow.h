@@ -32,6 +32,7 @@ private:
     void OnButton(UINT message, LPARAM lParam);
     void FollowCursor(POINT screen);
     void SetArmed(bool armed);
+    void TogglePopup();
     void Paint(HDC dc) const;
     void PaintStretched(HDC dc) const;
     int Stretched(int layout) const { return MulDiv(layout, scalePercent_, 100); }
@@ -40,6 +41,7 @@ private:
     EventLog& log_;
     HWND frame_ = nullptr;
     HWND view_ = nullptr;
+    HWND popup_ = nullptr;
     HFONT font_ = nullptr;
     bool armed_ = false;
     int scalePercent_ = 100;

@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[15] = {
+const NoticeTitle noticeTitles[19] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -19,6 +19,10 @@ const NoticeTitle noticeTitles[15] = {
     {NoticeKind::SettingsNotSaved, NoticeCause::Settings, "无法保存游戏桌的选择"},
     {NoticeKind::SettingsSavedElsewhere, NoticeCause::Settings, "游戏桌的选择已保存到应用数据文件夹"},
     {NoticeKind::NotPinned, NoticeCause::ProbeOutsideView, "窗口固定后，检查点不在游戏桌上"},
+    {NoticeKind::SkippedCursorMoved, NoticeCause::ClickSkipped, "已跳过点击：鼠标被移开了"},
+    {NoticeKind::SkippedPlayerInput, NoticeCause::ClickSkipped, "已跳过点击：你正在使用电脑"},
+    {NoticeKind::SkippedMenuOpen, NoticeCause::ClickSkipped, "已跳过点击：本工具的菜单开着"},
+    {NoticeKind::PlayerBusy, NoticeCause::PlayerBusy, "你正在使用电脑，暂停点击"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

@@ -22,7 +22,11 @@ enum class NoticeKind : std::uint8_t {
     SettingsFault,
     SettingsNotSaved,
     SettingsSavedElsewhere,
-    NotPinned
+    NotPinned,
+    SkippedCursorMoved,
+    SkippedPlayerInput,
+    SkippedMenuOpen,
+    PlayerBusy
 };
 
 struct NoticeTitle {
@@ -32,7 +36,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[15];
+extern const NoticeTitle noticeTitles[19];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

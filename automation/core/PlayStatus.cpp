@@ -20,7 +20,8 @@ const std::vector<NoticeCause> lookCauses = {NoticeCause::ScreenLocked,   Notice
                                              NoticeCause::TableGone,      NoticeCause::SpotsOffScreen,
                                              NoticeCause::ProbeOutsideView, NoticeCause::Covered};
 // Most pressing first: the tooltip names the first that holds.
-const std::vector<NoticeCause> allCauses = {NoticeCause::ScreenLocked,     NoticeCause::HigherRights,
+const std::vector<NoticeCause> allCauses = {NoticeCause::ScreenLocked,     NoticeCause::PlayerBusy,
+                                            NoticeCause::HigherRights,
                                             NoticeCause::TableNotFound,    NoticeCause::TableGone,
                                             NoticeCause::SpotsOffScreen,   NoticeCause::ProbeOutsideView,
                                             NoticeCause::Covered,          NoticeCause::ClickSkipped};
@@ -118,7 +119,22 @@ Text ShortName(const Text& name) {
     return cut < name.size() ? name.substr(0, cut) + "…" : name;
 }
 
-Notice Skipped(Spot spot, const Text& inTheWay) {
+Notice Skipped(Spot spot, const Text& inTheWay, PressVerdict why) {
+    switch (why) {
+        case PressVerdict::CursorMoved:
+            return MakeNotice(NoticeKind::SkippedCursorMoved,
+                              Text("按下之前，鼠标已不在工具移到的") + SpotName(spot) +
+                                  "上，为免点错地方，这次点击没有点下去。\n不用管：鼠标不动 3 秒后，下一次检查会照常点击。");
+        case PressVerdict::PlayerInput:
+            return MakeNotice(NoticeKind::SkippedPlayerInput,
+                              Text("按下之前有人用了鼠标或键盘，为免打扰你，") + SpotName(spot) +
+                                  "这次没有点下去。\n不用管：鼠标和键盘停下 3 秒后，下一次检查会照常点击。");
+        case PressVerdict::ModalLoop:
+            return MakeNotice(NoticeKind::SkippedMenuOpen,
+                              Text("图标的菜单开着，或主窗口正被拖动，这时点下去只会关掉菜单，") + SpotName(spot) +
+                                  "这次没有点下去。\n关掉菜单后，下一次检查会照常点击。");
+        default: break;
+    }
     const Text name = ShortName(inTheWay);
     return MakeNotice(NoticeKind::ClickSkipped,
                       "窗口“" + name + "”挡住了游戏桌的" + SpotName(spot) +
@@ -165,6 +181,8 @@ std::vector<Notice> PlayStatus::StartPressed(const Sight& sight) {
 
 std::vector<Notice> PlayStatus::StopPressed() {
     if (phase_ == Phase::Playing) phase_ = Phase::Stopped;
+    // A stopped tool holds nothing back.
+    active_.erase(NoticeCause::PlayerBusy);
     return {};
 }
 
@@ -177,9 +195,17 @@ std::vector<Notice> PlayStatus::RoundClicked(TimeOfDay at) {
     return Update({}, {NoticeCause::ClickSkipped});
 }
 
-std::vector<Notice> PlayStatus::ClickSkipped(Spot spot, const Text& inTheWay) {
+std::vector<Notice> PlayStatus::ClickSkipped(Spot spot, const Text& inTheWay, PressVerdict why) {
     ++skipped_;
-    return Update({Skipped(spot, inTheWay)}, {NoticeCause::ClickSkipped});
+    return Update({Skipped(spot, inTheWay, why)}, {NoticeCause::ClickSkipped});
+}
+
+std::vector<Notice> PlayStatus::PlayerBusy(bool busy) {
+    if (!busy || phase_ != Phase::Playing) return Update({}, {NoticeCause::PlayerBusy});
+    return Update({MakeNotice(NoticeKind::PlayerBusy,
+                              "你正在用鼠标或键盘：一局可以开始时，工具既不移动鼠标也不点击，免得抢走你的鼠标。\n"
+                              "鼠标和键盘停下 3 秒后，下一次检查会照常点击。")},
+                  {NoticeCause::PlayerBusy});
 }
 
 std::vector<Notice> PlayStatus::RightsLooked(ProcessRights rights) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/core/PressDecision.h"
 #include "runtime/core/Bytes.h"
 
 namespace vesk::automation {
@@ -39,6 +40,7 @@ enum class NoticeCause {
     ScreenLocked,
     HigherRights,
     ClickSkipped,
+    PlayerBusy,
     Settings
 };
 
@@ -69,8 +71,12 @@ public:
     std::vector<Notice> StopPressed();
     std::vector<Notice> Checked(const Sight& sight);
     std::vector<Notice> RoundClicked(TimeOfDay at);
-    // A press not made because another window lay at `spot`; `inTheWay` names it (GBK: title, else class).
-    std::vector<Notice> ClickSkipped(Spot spot, const Text& inTheWay);
+    // A press at `spot` not made, and why: another window lay there (`inTheWay` names it, GBK: title, else
+    // class), the cursor was moved away, someone used the computer, or a menu of the tool's own was open.
+    std::vector<Notice> ClickSkipped(Spot spot, const Text& inTheWay, PressVerdict why = PressVerdict::Blocked);
+    // A check found the trigger while the player was using the computer and made no move and no click (true),
+    // or a later check no longer had to hold back (false).
+    std::vector<Notice> PlayerBusy(bool busy);
     // Looked at on the pin and the start: whether the table's process runs with higher rights than ours.
     std::vector<Notice> RightsLooked(ProcessRights rights);
 

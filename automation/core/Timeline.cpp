@@ -12,6 +12,7 @@ CycleEnd ReadAndClick(CycleActor& actor) {
     const Color seen = actor.ReadProbe();
     actor.RecordProbe(seen);
     if (seen != triggerColor) return CycleEnd::NoMatch;
+    if (actor.YieldToPlayer()) return CycleEnd::Yielded;
     if (!actor.Pause(stepPause)) return CycleEnd::Stopped;
     actor.MoveToGameView(firstClickPoint);
     if (!actor.Pause(stepPause)) return CycleEnd::Stopped;
@@ -46,8 +47,8 @@ void RunPinSequence(PinActor& actor) {
     actor.Pause(pinPause);
     actor.ReleaseLeft();
     actor.Pause(pinPause);
-    actor.ClearGameViewTopmost();
     actor.ReleaseInput();
+    actor.ClearGameViewTopmost();
 }
 
 }  // namespace vesk::automation

@@ -34,13 +34,16 @@ public:
     virtual void ReleaseInput() {}
     virtual Color ReadProbe() = 0;
     virtual void RecordProbe(Color color) = 0;
+    // Asked when the trigger shows, before any move: true while the player is using the computer, and the
+    // cycle then ends without input and without its rest, to try again at the next tick.
+    virtual bool YieldToPlayer() { return false; }
     // false when a stop was asked for; the cycle then ends without further input.
     virtual bool Pause(std::uint32_t ms) = 0;
     virtual void MoveToGameView(Point point) = 0;
     virtual void ClickAtCursor() = 0;
 };
 
-enum class CycleEnd { NoMatch, Rested, Stopped };
+enum class CycleEnd { NoMatch, Rested, Stopped, Yielded };
 
 // Reads the probe; on the trigger colour clicks the two table spots with 250 ms steps, then rests 10 s. The
 // mouse is held from the read to the second click, never during the rest.
@@ -62,7 +65,8 @@ public:
 };
 
 // Drags the game view by its top strip to the desktop's top-left corner, 500 ms around every step, holding
-// the mouse throughout.
+// the mouse from the look-up to the release. The mouse is let go before the game's window is asked to leave
+// the always-on-top band: that call is served by the game's thread, which may not answer.
 void RunPinSequence(PinActor& actor);
 
 }  // namespace vesk::automation

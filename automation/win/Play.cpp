@@ -35,10 +35,34 @@ void SetTopmost(HWND window, std::optional<bool> topmost) {
     }
 }
 
-InputTurn::InputTurn() : mutex_(SharedHandle(CreateMutexW(nullptr, FALSE, nullptr))) {}
+MouseShare::MouseShare() : mutex_(CreateMutexW(nullptr, FALSE, nullptr)) {}
 
-Run::Run(Text title, std::shared_ptr<void> input, std::shared_ptr<void> ending, HWND ownWindow, ObserverSlot observer)
-    : title_(std::move(title)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), input_(std::move(input)),
+std::uint32_t MouseShare::LastInputTick() {
+    LASTINPUTINFO info{sizeof info, 0};
+    return GetLastInputInfo(&info) ? info.dwTime : 0;
+}
+
+void MouseShare::PlayerAskedTool() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.PlayerAskedTool(GetTickCount());
+}
+
+void MouseShare::CursorTakenAway() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.Foreign(GetTickCount());
+}
+
+bool MouseShare::PlayerActive() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.Observe(LastInputTick());
+    return watch_.PlayerActive(GetTickCount());
+}
+
+InputTurn::InputTurn() : mouse_(std::make_shared<MouseShare>()) {}
+
+Run::Run(Text title, std::shared_ptr<MouseShare> mouse, std::shared_ptr<void> ending, HWND ownWindow,
+         ObserverSlot observer)
+    : title_(std::move(title)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), mouse_(std::move(mouse)),
       ending_(std::move(ending)), ownWindow_(ownWindow), observer_(std::move(observer)) {}
 
 Run::~Run() {
@@ -47,10 +71,13 @@ Run::~Run() {
 
 bool Run::Stopping() const { return Signalled(Stop(), Ending()); }
 
-void Run::NoteGameProcess(HWND view) {
-    DWORD process = 0;
-    if (view && IsWindow(view)) GetWindowThreadProcessId(view, &process);
-    gameProcess.store(process);
+void Run::UseView(HWND view) {
+    gameView.store(view);
+    tableFrame.store(view ? GetAncestor(view, GA_ROOT) : nullptr);
+}
+
+void Run::HoldingBack(bool busy) {
+    if (holdingBack_.exchange(busy) != busy) Tell([&](PlayObserver& o) { o.PlayerBusy(busy); });
 }
 
 void Run::KeepWorker(HANDLE thread) {
@@ -83,7 +110,7 @@ void Play::KeepAwake(bool on) {
 
 void Play::RunDeferred() {
     while (!deferred_.empty() && !input_.mainHolds && !ShuttingDown()) {
-        const std::function<void()> action = std::move(deferred_.front());
+        const std::function<void()> action = std::move(deferred_.front().action);
         deferred_.erase(deferred_.begin());
         action();
     }
@@ -93,20 +120,29 @@ void Play::RunDeferred() {
 // Whatever the main thread was doing, the tick that came meanwhile is due now: posted, so that the messages
 // that waited for the check go first.
 void Play::CatchUpMissedTick() {
-    if (!tickMissed_ || mainCheckRunning_ || input_.mainHolds) return;
+    if (!tickMissed_ || mainCheckRunning_ || input_.mainHolds || input_.Mouse().ModalLoopOpen()) return;
     tickMissed_ = false;
     if (timer_ && !runs_.empty() && !quitSeen_) timer_->PostTick();
 }
 
 // Runs `action` now, or once the main thread has let go of the mouse when it holds it or waits for it.
-bool Play::DeferredWhileHoldingInput(std::function<void()> action) {
+bool Play::DeferredWhileHoldingInput(std::function<void()> action, bool startsInput) {
     if (!input_.mainHolds) return false;
-    deferred_.push_back(std::move(action));
+    deferred_.push_back({startsInput, std::move(action)});
     return true;
 }
 
 void Play::AfterInput(std::function<void()> action) {
-    if (!DeferredWhileHoldingInput(action)) action();
+    if (!DeferredWhileHoldingInput(action, false)) action();
+}
+
+void Play::EnterModalLoop() { ++input_.Mouse().modalLoops; }
+
+void Play::ExitModalLoop() {
+    if (input_.Mouse().modalLoops.load() > 0) --input_.Mouse().modalLoops;
+    if (input_.Mouse().ModalLoopOpen()) return;
+    input_.Mouse().PlayerAskedTool();
+    CatchUpMissedTick();
 }
 
 MainThreadTurn Play::Turn() {
@@ -114,7 +150,8 @@ MainThreadTurn Play::Turn() {
 }
 
 void Play::Pin() {
-    if (DeferredWhileHoldingInput([this] { Pin(); })) return;
+    input_.Mouse().PlayerAskedTool();
+    if (DeferredWhileHoldingInput([this] { Pin(); }, true)) return;
     MainThreadTurn turn = Turn();
     const HWND view = PinOnMainThread(turn, table_, desktopWindow, CurrentRun());
     ClearOwnWindow(ownWindow_, view);
@@ -128,7 +165,8 @@ std::shared_ptr<Run> Play::NewRun(const Text& title) {
 }
 
 void Play::Start() {
-    if (DeferredWhileHoldingInput([this] { Start(); })) return;
+    input_.Mouse().PlayerAskedTool();
+    if (DeferredWhileHoldingInput([this] { Start(); }, true)) return;
     if (runs_.empty()) runs_.push_back(NewRun(table_));
     StartIn(runs_.front(), table_);
 }
@@ -143,8 +181,7 @@ Run& Play::StartTable(const Text& title) {
 
 void Play::StartIn(const std::shared_ptr<Run>& run, const Text& title) {
     const HWND view = FindGameView(title);
-    run->gameView.store(view);
-    run->NoteGameProcess(view);
+    run->UseView(view);
     ClearOwnWindow(ownWindow_, view);
     KeepAwake(true);
     // Told before the worker exists, so that the start comes before the worker's check.
@@ -154,7 +191,10 @@ void Play::StartIn(const std::shared_ptr<Run>& run, const Text& title) {
     run->KeepWorker(StartCheckWorker(run));
 }
 
+// 结束挂机 is the last word: a start or a pin pressed before it and still waiting for the mouse goes too.
 void Play::Stop() {
+    deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.startsInput; }),
+                    deferred_.end());
     for (const std::shared_ptr<Run>& run : runs_) SetEvent(run->Stop());
     runs_.clear();
     tickMissed_ = false;
@@ -173,7 +213,8 @@ void Play::StopRun(const Run& run) {
 
 void Play::OnTick() {
     if (runs_.empty() || quitSeen_) return;
-    if (mainCheckRunning_ || input_.mainHolds) {
+    // A check inside a menu's loop would press only to close the menu, and its waits would hold the menu.
+    if (mainCheckRunning_ || input_.mainHolds || input_.Mouse().ModalLoopOpen()) {
         tickMissed_ = true;
         return;
     }

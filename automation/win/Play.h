@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
 #include "automation/core/PlayStatus.h"
+#include "automation/core/PressDecision.h"
 #include "runtime/core/Bytes.h"
 #include "runtime/win/Handles.h"
 
@@ -38,8 +40,45 @@ public:
     virtual void Stopped() = 0;
     virtual void Checked(HWND view) = 0;  // right after a check read the probe
     virtual void RoundClicked() = 0;      // right after a cycle's second click, both presses made
-    // A press not made because `inTheWay` (GBK: title, else class) lay over the game at `spot`.
-    virtual void ClickSkipped(Spot /*spot*/, const Text& /*inTheWay*/) {}
+    // A press at `spot` not made, and why; `inTheWay` (GBK: title, else class) names the window that lay over
+    // the game when that is why.
+    virtual void ClickSkipped(Spot /*spot*/, PressVerdict /*why*/, const Text& /*inTheWay*/) {}
+    // A check found the trigger while the player was using the computer and held back (true), or a later
+    // check did not have to (false); told when it changes.
+    virtual void PlayerBusy(bool /*busy*/) {}
+};
+
+// What every sequence that uses the mouse shares, whichever run and thread it belongs to: the mutex that
+// makes one sequence the owner at a time, how many loops of our own that would take a press (the icon's menu,
+// a move or menu of the main window) are open, and the watch that tells the player's input from ours.
+class MouseShare {
+public:
+    MouseShare();
+    HANDLE Mutex() const { return mutex_.get(); }
+    bool ModalLoopOpen() const { return modalLoops.load() > 0; }
+    std::atomic<int> modalLoops{0};
+
+    // Each input of our own goes through here: the system's last input time is looked at before it, and the
+    // time right after it is ours.
+    template <class Inject>
+    void Own(Inject inject) {
+        std::lock_guard<std::mutex> lock(watchLock_);
+        watch_.Observe(LastInputTick());
+        inject();
+        watch_.OwnInput(GetTickCount());
+    }
+    // The player pressed something of the tool's own: what led up to it was no work elsewhere.
+    void PlayerAskedTool();
+    // Someone else's input within the last few seconds.
+    bool PlayerActive();
+    // The cursor was found away from where the tool put it: someone's hand, now.
+    void CursorTakenAway();
+
+private:
+    static std::uint32_t LastInputTick();
+    UniqueHandle mutex_;
+    std::mutex watchLock_;
+    InputWatch watch_;
 };
 
 // One owner of the mouse at a time (a check's read and clicks, the pin drag), whichever thread runs it, so
@@ -48,13 +87,14 @@ public:
 class InputTurn {
 public:
     InputTurn();
-    HANDLE Mutex() const { return mutex_.get(); }
-    std::shared_ptr<void> Shared() const { return mutex_; }
+    HANDLE Mutex() const { return mouse_->Mutex(); }
+    MouseShare& Mouse() const { return *mouse_; }
+    std::shared_ptr<MouseShare> Shared() const { return mouse_; }
     // The main thread waits for or holds the mouse (a check or the pin); main thread only.
     bool mainHolds = false;
 
 private:
-    std::shared_ptr<void> mutex_;
+    std::shared_ptr<MouseShare> mouse_;
 };
 
 // Play of one table from its start to its stop: the workers started meanwhile and the main thread's checks
@@ -63,20 +103,24 @@ private:
 class Run {
 public:
     using ObserverSlot = std::shared_ptr<std::atomic<PlayObserver*>>;
-    Run(Text title, std::shared_ptr<void> input, std::shared_ptr<void> ending, HWND ownWindow, ObserverSlot observer);
+    Run(Text title, std::shared_ptr<MouseShare> mouse, std::shared_ptr<void> ending, HWND ownWindow,
+        ObserverSlot observer);
     ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
     const Text& Title() const { return title_; }
     HANDLE Stop() const { return stop_.get(); }
-    HANDLE InputMutex() const { return input_.get(); }
+    HANDLE InputMutex() const { return mouse_->Mutex(); }
+    MouseShare& Mouse() const { return *mouse_; }
     HANDLE Ending() const { return ending_.get(); }
     HWND OwnWindow() const { return ownWindow_; }
     bool Stopping() const;
-    // The game's process, taken from the table found at the start (none: any "VeskGameFrameClass" window is
-    // the game's).
-    void NoteGameProcess(HWND view);
+    // The table the checks read and click from now on (none: null), and its frame, the one window a press may
+    // land on (none: any "VeskGameFrameClass" window).
+    void UseView(HWND view);
+    // Whether the last check held back for the player; the observer is told when it changes.
+    void HoldingBack(bool busy);
     // Keeps the newest worker's handle; the one it replaces serves nothing any more.
     void KeepWorker(HANDLE thread);
     template <class Report>
@@ -88,7 +132,7 @@ public:
     std::atomic<HWND> gameView{nullptr};        // the table the checks read and click
     std::atomic<HANDLE> workerThread{nullptr};  // the newest worker, closed with the run
     std::atomic<std::uint32_t> lastProbeColor{0};
-    std::atomic<DWORD> gameProcess{0};
+    std::atomic<HWND> tableFrame{nullptr};
     std::atomic<int> checks{0};   // probe reads
     std::atomic<int> rounds{0};   // rounds with both presses made
     std::atomic<int> skipped{0};  // presses not made because another window lay over the game
@@ -96,9 +140,10 @@ public:
 private:
     Text title_;
     UniqueHandle stop_;
-    std::shared_ptr<void> input_;
+    std::shared_ptr<MouseShare> mouse_;
     std::shared_ptr<void> ending_;
     HWND ownWindow_;
+    std::atomic<bool> holdingBack_{false};
     ObserverSlot observer_;  // the play's, emptied when the play ends
 };
 
@@ -148,6 +193,12 @@ public:
     // Runs `action` on the main thread now, or, while the main thread holds the mouse for a check's clicks or
     // the pin drag (or waits for it), as soon as it lets go: for actions that start input or bring a window up.
     void AfterInput(std::function<void()> action);
+
+    // A loop of our own that would swallow a press opens (the icon's menu, a move, size or system menu of the
+    // main window) or ends; main thread only. While one is open a tick starts no check and no press is made;
+    // the tick missed meanwhile runs when the last one ends, which was the player's doing on the tool.
+    void EnterModalLoop();
+    void ExitModalLoop();
     // Asks every worker to stop before its next input; used when the program ends.
     void End();
 
@@ -157,7 +208,7 @@ public:
 
 private:
     MainThreadTurn Turn();
-    bool DeferredWhileHoldingInput(std::function<void()> action);
+    bool DeferredWhileHoldingInput(std::function<void()> action, bool startsInput);
     void RunDeferred();
     void CatchUpMissedTick();
     bool ShuttingDown() const;
@@ -176,7 +227,12 @@ private:
     std::shared_ptr<void> ending_;
     InputTurn input_;
     std::vector<std::shared_ptr<Run>> runs_;  // empty while idle
-    std::vector<std::function<void()>> deferred_;  // pressed during the main thread's input, run after it
+    // Pressed during the main thread's input, run after it. A stop discards the starts and pins before it.
+    struct Deferred {
+        bool startsInput;  // 开始挂机 or 窗口固定
+        std::function<void()> action;
+    };
+    std::vector<Deferred> deferred_;
     bool mainCheckRunning_ = false;  // a check of the timer runs on the main thread, its waits handling messages
     bool tickMissed_ = false;        // a tick came while the main thread was busy: the next check is due at once
     bool quitSeen_ = false;          // the quit message came through a wait: the window is gone

@@ -3,6 +3,7 @@
 // forever.
 #include "automation/win/PlayActors.h"
 
+#include <optional>
 #include <utility>
 
 #include "automation/core/LiveCount.h"
@@ -44,24 +45,34 @@ public:
         run_->lastProbeColor.store(color);
         ++run_->checks;
         run_->Tell([&](PlayObserver& o) { o.Checked(run_->gameView.load()); });
+        if (color != triggerColor) run_->HoldingBack(false);
     }
+    bool YieldToPlayer() override {
+        const bool busy = run_->Mouse().PlayerActive();
+        run_->HoldingBack(busy);
+        return busy;
+    }
+    // The cursor is taken out of nobody's hand: while someone uses the computer it stays where they put it,
+    // and the press that would follow is judged without it.
     void MoveToGameView(Point point) override {
-        if (!MayAct()) return;
+        aimed_.reset();
+        if (!MayAct() || run_->Mouse().PlayerActive()) return;
         const HWND view = run_->gameView.load();
         const Point scaled = TableOffset(view, point);
-        MoveCursorTo(view, scaled.x, scaled.y);
+        POINT origin{0, 0};
+        if (view) ClientToScreen(view, &origin);
+        aimed_ = POINT{origin.x + scaled.x, origin.y + scaled.y};
+        run_->Mouse().Own([&] { MoveCursorTo(view, scaled.x, scaled.y); });
     }
+    // Made only where it was aimed, on the table, by nobody's hand but ours; otherwise neither the press nor
+    // its release is made, and the time line goes on unchanged.
     void ClickAtCursor() override {
-        if (!MayAct()) return;
         const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
-        // No press and no release where the game would not get them; the time line goes on unchanged.
-        const PressCheck check = CheckPress(GetCursorPoint(), run_->gameProcess.load());
-        if (check.verdict == PressVerdict::Blocked) {
-            ++run_->skipped;
-            run_->Tell([&](PlayObserver& o) { o.ClickSkipped(spot, check.inTheWay); });
-        }
-        if (check.verdict != PressVerdict::Press) return;
-        ClickAt({}, {}, 1);
+        const PressVerdict verdict = Judge();
+        // A cursor away from where we put it is someone's hand on the mouse: the rest of the check yields too.
+        if (verdict == PressVerdict::CursorMoved) run_->Mouse().CursorTakenAway();
+        if (verdict != PressVerdict::Press) return Skipped(spot, verdict);
+        run_->Mouse().Own([] { ClickAt({}, {}, 1); });
         if (++clicks_ == 2) {
             ++run_->rounds;
             run_->Tell([](PlayObserver& o) { o.RoundClicked(); });
@@ -73,7 +84,33 @@ protected:
     const Run& TheRun() const { return *run_; }
 
 private:
+    PressVerdict Judge() {
+        PressLook look;
+        look.runCurrent = MayAct();
+        look.modalLoopOpen = run_->Mouse().ModalLoopOpen();
+        look.inputDesktopIsUsers = !ScreenLocked();
+        const POINT cursor = GetCursorPoint();
+        const POINT aimed = aimed_.value_or(cursor);
+        look.cursor = {cursor.x, cursor.y};
+        look.aimed = {aimed.x, aimed.y};
+        look.aimedOnScreen = OnAScreen(aimed);
+        // No move of ours to press at: it was held back for the player.
+        look.playerActive = !aimed_ || run_->Mouse().PlayerActive();
+        const PointSight sight = LookAtPoint(aimed, run_->tableFrame.load());
+        look.onTable = sight.onTable;
+        inTheWay_ = sight.inTheWay;
+        return DecidePress(look);
+    }
+    // A stopped run needs no telling; the locked screen and a point off the screen are told by the check's look.
+    void Skipped(Spot spot, PressVerdict why) {
+        if (why == PressVerdict::Stopped || why == PressVerdict::Locked || why == PressVerdict::OffScreen) return;
+        ++run_->skipped;
+        run_->Tell([&](PlayObserver& o) { o.ClickSkipped(spot, why, inTheWay_); });
+    }
+
     std::shared_ptr<Run> run_;
+    std::optional<POINT> aimed_;  // the screen point of our last move, none when the move was not made
+    Text inTheWay_;
     int attempts_ = 0;
     int clicks_ = 0;
 };
@@ -112,6 +149,7 @@ class MainThreadInput {
 public:
     explicit MainThreadInput(MainThreadTurn& turn) : turn_(turn) {}
     void Holding(bool holds) { turn_.input.mainHolds = holds; }
+    MouseShare& Mouse() { return turn_.input.Mouse(); }
     void Release() {
         ReleaseMutex(turn_.input.Mutex());
         Holding(false);
@@ -187,21 +225,24 @@ public:
         view_ = FindGameView(title_);
         desktopWindow_.store(FindDesktopWindow());
         // A run playing turns to the table pinned, as its next check finds it.
-        if (current_) current_->gameView.store(view_);
+        if (current_) current_->UseView(view_);
     }
     void Pause(std::uint32_t ms) override { SleepMs(ms); }
     void MoveToGameView(Point point) override {
         const Point scaled = TableOffset(view_, point);
-        MoveCursorTo(view_, scaled.x, scaled.y);
+        Mouse().Own([&] { MoveCursorTo(view_, scaled.x, scaled.y); });
     }
     void MoveToDesktop(Point point) override {
         const HWND desktop = desktopWindow_.load();
         const Point at = DropInDesktop(LookAtScreens(desktop), point);
-        MoveCursorTo(desktop, at.x, at.y);
+        Mouse().Own([&] { MoveCursorTo(desktop, at.x, at.y); });
     }
-    void PressLeft() override { MouseButtonAction(1, 3); }
-    void ReleaseLeft() override { MouseButtonAction(1, 4); }
-    void ClearGameViewTopmost() override { SetTopmost(view_); }
+    void PressLeft() override { Mouse().Own([] { MouseButtonAction(1, 3); }); }
+    void ReleaseLeft() override { Mouse().Own([] { MouseButtonAction(1, 4); }); }
+    // Posted to the game's thread, never waited for: a game that does not answer must not hold the tool.
+    void ClearGameViewTopmost() override {
+        SetWindowPos(view_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_ASYNCWINDOWPOS);
+    }
     HWND View() const { return view_; }
 
 private:

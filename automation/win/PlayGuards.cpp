@@ -107,15 +107,16 @@ void ClearOwnWindow(HWND own, HWND view) {
     }
 }
 
-PressCheck CheckPress(POINT at, DWORD game) {
-    if (!inputDesktopIsUsers.load()()) return {PressVerdict::Locked, {}};
+PointSight LookAtPoint(POINT at, HWND tableFrame) {
     const HWND hit = WindowFromPoint(at);
     const HWND root = hit ? GetAncestor(hit, GA_ROOT) : nullptr;
-    if (!root) return {PressVerdict::Blocked, "?"};
-    const bool ours = game ? ProcessOf(root) == game : ClassOf(root) == WideFromGbk(gameFrameClass);
-    if (ours) return {};
-    return {PressVerdict::Blocked, NameOf(root)};
+    if (!root) return {false, "?"};
+    const bool onTable = tableFrame ? root == tableFrame : ClassOf(root) == WideFromGbk(gameFrameClass);
+    if (onTable) return {true, {}};
+    return {false, NameOf(root)};
 }
+
+bool OnAScreen(POINT at) { return MonitorFromPoint(at, MONITOR_DEFAULTTONULL) != nullptr; }
 
 bool ScreenLocked() { return !inputDesktopIsUsers.load()(); }
 

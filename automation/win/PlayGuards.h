@@ -15,15 +15,17 @@ namespace vesk::automation {
 // another than the window's own the move is posted, so that it cannot wait on a busy main thread.
 void ClearOwnWindow(HWND own, HWND view);
 
-enum class PressVerdict : std::uint8_t { Press, Locked, Blocked };
-struct PressCheck {
-    PressVerdict verdict = PressVerdict::Press;
-    Text inTheWay;  // Blocked: the top-level window under the point, by title or else by class (GBK)
+// What lies under the screen point `at`, looked at right before a press: whether its top-level window is
+// `tableFrame` (the frame of the table found at the start or the pin; without one, any window of the game's
+// frame class "VeskGameFrameClass"), and else that window's name (GBK: its title, or its class). A pop-up of
+// the game's own, or another table of the same client, is not the table; nor is anything once it has closed.
+struct PointSight {
+    bool onTable = false;
+    Text inTheWay;
 };
-// Whether a press at the screen point `at` would reach the game, looked at right before it. `gameProcess`:
-// the process of the table found at the start; 0 when none was found, and then any "VeskGameFrameClass"
-// window is the game's.
-PressCheck CheckPress(POINT at, DWORD gameProcess);
+PointSight LookAtPoint(POINT at, HWND tableFrame);
+// Whether the screen point lies on a monitor: the cursor cannot be put anywhere else.
+bool OnAScreen(POINT at);
 
 // The input desktop is not the user's: the screen is locked or a secure desktop (an elevation prompt) shows.
 bool ScreenLocked();

@@ -279,7 +279,7 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
 
 // The guide is checked against this table, so every notice must take its title from it, once.
 TEST(PlayStatus, EveryNoticeKindHasOneTitleInTheTable) {
-    for (int kind = 0; kind <= static_cast<int>(NoticeKind::NotPinned); ++kind) {
+    for (int kind = 0; kind <= static_cast<int>(NoticeKind::PlayerBusy); ++kind) {
         int entries = 0;
         for (const NoticeTitle& entry : noticeTitles) entries += static_cast<int>(entry.kind) == kind;
         EXPECT_EQ(entries, 1) << "kind " << kind;
@@ -299,6 +299,52 @@ TEST(PlayStatus, CharactersCountGbkPairsOnce) {
     EXPECT_EQ(GbkCharacters("\xC4\xE3\xBA\xC3"), 2u);  // 你好
     EXPECT_EQ(GbkCharacters("a\xC4\xE3z"), 3u);
     EXPECT_EQ(GbkCharacters("\xC4"), 1u);  // a lone lead byte at the end
+}
+
+}  // namespace
+}  // namespace vesk::automation
+
+namespace vesk::automation {
+namespace {
+
+// Each reason for a press not made has a notice of its own words, raised when the reason changes; a stopped
+// run and a locked screen are told elsewhere, and the player's pause only while playing.
+TEST(PlayStatus, SkippedPressesSayWhyAndThePlayersPauseIsToldOnce) {
+    PlayStatus status(tableTitle);
+    status.StartPressed({});
+    struct Case {
+        PressVerdict why;
+        const char* title;
+    };
+    const Case cases[] = {
+        {PressVerdict::Blocked, "已跳过点击：另一个窗口挡住了游戏桌"},
+        {PressVerdict::CursorMoved, "已跳过点击：鼠标被移开了"},
+        {PressVerdict::PlayerInput, "已跳过点击：你正在使用电脑"},
+        {PressVerdict::ModalLoop, "已跳过点击：本工具的菜单开着"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Notice> raised = status.ClickSkipped(Spot::SecondClick, "聊天窗口", c.why);
+        ASSERT_EQ(raised.size(), 1u) << c.title;
+        EXPECT_EQ(raised[0].title, Text(c.title));
+        EXPECT_NE(raised[0].text.find("第二个点击点 (616, 386)"), Text::npos) << raised[0].text;
+        EXPECT_LE(GbkCharacters(raised[0].text), 255u) << raised[0].text;
+        EXPECT_TRUE(status.ClickSkipped(Spot::SecondClick, "聊天窗口", c.why).empty()) << "told again: " << c.title;
+    }
+    EXPECT_NE(status.Tooltip().find("跳过点击 8 次"), Text::npos) << status.Tooltip();
+
+    const std::vector<Notice> busy = status.PlayerBusy(true);
+    ASSERT_EQ(busy.size(), 1u);
+    EXPECT_EQ(busy[0].title, Text("你正在使用电脑，暂停点击"));
+    EXPECT_LE(GbkCharacters(busy[0].text), 255u);
+    EXPECT_TRUE(status.PlayerBusy(true).empty()) << "one notice while it lasts";
+    EXPECT_NE(status.Tooltip().find("\n你正在使用电脑，暂停点击"), Text::npos) << status.Tooltip();
+    EXPECT_LE(GbkCharacters(status.Tooltip()), 127u);
+    EXPECT_TRUE(status.PlayerBusy(false).empty());
+    EXPECT_EQ(status.Tooltip().find("暂停点击"), Text::npos) << status.Tooltip();
+    EXPECT_EQ(status.PlayerBusy(true).size(), 1u) << "a new pause is told again";
+    status.StopPressed();
+    EXPECT_EQ(status.Tooltip().find("暂停点击"), Text::npos) << "a stopped tool holds nothing back";
+    EXPECT_TRUE(status.PlayerBusy(true).empty()) << "nothing held back when not playing";
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ public:
         return probe_;
     }
     void RecordProbe(Color color) override { recorded = color; }
+    bool YieldToPlayer() override {
+        askedAt.push_back(now);
+        return playerBusy;
+    }
     bool Pause(std::uint32_t ms) override {
         if (now + ms >= stopAt_) {
             now = stopAt_;
@@ -47,6 +51,8 @@ public:
     std::vector<Event> events;
     std::vector<Event> held;  // the mouse taken and given back, apart from the events above
     bool refuseHold = false;
+    bool playerBusy = false;
+    std::vector<std::uint64_t> askedAt;  // when the cycle asked whether the player is at the computer
     Color recorded = 0;
 
 private:
@@ -62,6 +68,20 @@ TEST(AutomationCycle, TriggerColourGivesTheFullTimeline) {
     };
     EXPECT_EQ(cycle.events, expected);
     EXPECT_EQ(cycle.now, 11000u);
+    EXPECT_EQ(cycle.recorded, 0x00620067u);
+    EXPECT_EQ(cycle.askedAt, (std::vector<std::uint64_t>{0}));  // once, before any move
+}
+
+// The player at the computer: the trigger is read and kept, and nothing moves, clicks or rests; the mouse is
+// given back at once, so that the next tick tries again.
+TEST(AutomationCycle, PlayerAtTheComputerGetsNoMoveNoClickNoRest) {
+    VirtualCycle cycle(0x00620067);
+    cycle.playerBusy = true;
+    EXPECT_EQ(RunCheckCycle(cycle), CycleEnd::Yielded);
+    EXPECT_EQ(cycle.events, (std::vector<Event>{{0, "read"}}));
+    EXPECT_EQ(cycle.askedAt, (std::vector<std::uint64_t>{0}));
+    EXPECT_EQ(cycle.held, (std::vector<Event>{{0, "hold"}, {0, "release"}}));
+    EXPECT_EQ(cycle.now, 0u);
     EXPECT_EQ(cycle.recorded, 0x00620067u);
 }
 
@@ -144,7 +164,7 @@ TEST(AutomationPin, DragWithHalfSecondStepsHoldingTheMouseThroughout) {
     RunPinSequence(pin);
     const std::vector<Event> expected{
         {0, "hold"},       {0, "lookup"},         {500, "view (286,12)"}, {1000, "press"},
-        {1500, "desktop (1,1)"}, {2000, "release"}, {2500, "not topmost"}, {2500, "let go"},
+        {1500, "desktop (1,1)"}, {2000, "release"}, {2500, "let go"}, {2500, "not topmost"},
     };
     EXPECT_EQ(pin.events, expected);
 }

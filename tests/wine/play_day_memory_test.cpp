@@ -102,7 +102,7 @@ void PlayARound(automation::Play& play, HWND trayWindow, HWND view) {
     play.Start();
     for (int i = 0; i < 5; ++i) PostMessageW(trayWindow, playReportMessage, reportChecked, reinterpret_cast<LPARAM>(view));
     PostMessageW(trayWindow, playReportMessage, reportRoundClicked, 12 * 3600);
-    auto* skipped = new SkippedClick{automation::Spot::SecondClick, "Notepad"};
+    auto* skipped = new SkippedClick{automation::Spot::SecondClick, automation::PressVerdict::Blocked, "Notepad"};
     PostMessageW(trayWindow, playReportMessage, reportClickSkipped, reinterpret_cast<LPARAM>(skipped));
     PostMessageW(trayWindow, playReportMessage, reportPinned, reinterpret_cast<LPARAM>(view));
     PumpFor(5);

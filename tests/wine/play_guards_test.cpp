@@ -169,9 +169,13 @@ TEST(ClickGuard, WindowsCallsSayUnlockedAndEqualRightsHere) {
     EXPECT_EQ(automation::WindowsProcessRights(0xFFFFFFF0u), automation::ProcessRights::Denied) << "no such process";
 }
 
-TEST(ClickGuard, PressesOnlyOnTheGamesProcessOrWithoutATableOnItsFrameClass) {
+// The root window under the point must be the table's own frame: another program's cover, a window of ours, a
+// pop-up of the game's own process and a window of the game's class other than the table all get no press.
+TEST(ClickGuard, PressesOnlyOnTheTablesFrameOrWithoutATableOnItsFrameClass) {
     StandinTable table(Pinned(false));
     ASSERT_TRUE(table.Ready());
+    StandinTable other({.at = {900, 0}, .title = L"百人牛牛 \uFF3B 1000入场 - 第 2 桌 \uFF3D"});
+    ASSERT_TRUE(other.Ready());
     CoverProcess cover({600, 370, 640, 400});
     ASSERT_TRUE(cover.Ready());
     // An untitled window of this process over another point: named by its class.
@@ -184,30 +188,38 @@ TEST(ClickGuard, PressesOnlyOnTheGamesProcessOrWithoutATableOnItsFrameClass) {
                                 nullptr, nullptr, own.hInstance, nullptr);
     ASSERT_NE(mine, nullptr);
     PumpFor(100);
+    const HWND frame = table.Frame();
     struct Case {
         const char* name;
-        HWND gameView;  // noted at the start
+        HWND tableFrame;  // noted at the start
         POINT at;
-        automation::PressVerdict verdict;
+        bool onTable;
         std::wstring inTheWay;
     };
     const Case cases[] = {
-        {"the table's view", table.View(), {616, 616}, automation::PressVerdict::Press, L""},
-        {"a cover of another process", table.View(), {616, 386}, automation::PressVerdict::Blocked, L"聊天窗口"},
-        {"an untitled window, by its class", table.View(), {110, 110}, automation::PressVerdict::Blocked,
-         L"VeskGuardTestWindow"},
-        {"no table noted: the game's frame class", nullptr, {616, 616}, automation::PressVerdict::Press, L""},
-        {"no table noted: still not the cover", nullptr, {616, 386}, automation::PressVerdict::Blocked, L"聊天窗口"},
+        {"the table's view", frame, {616, 616}, true, L""},
+        {"a cover of another process", frame, {616, 386}, false, L"聊天窗口"},
+        {"an untitled window, by its class", frame, {110, 110}, false, L"VeskGuardTestWindow"},
+        {"another table of the same client", frame, {1000, 100}, false, L"百人牛牛 \uFF3B 1000入场 - 第 2 桌 \uFF3D"},
+        {"no table noted: the game's frame class", nullptr, {616, 616}, true, L""},
+        {"no table noted: another table is the game's too", nullptr, {1000, 100}, true, L""},
+        {"no table noted: still not the cover", nullptr, {616, 386}, false, L"聊天窗口"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DWORD gameProcess = 0;
-        if (c.gameView) GetWindowThreadProcessId(c.gameView, &gameProcess);
-        const automation::PressCheck check = automation::CheckPress(c.at, gameProcess);
-        EXPECT_EQ(check.verdict, c.verdict);
-        EXPECT_EQ(WideFromGbk(check.inTheWay), c.inTheWay);
+        const automation::PointSight sight = automation::LookAtPoint(c.at, c.tableFrame);
+        EXPECT_EQ(sight.onTable, c.onTable);
+        EXPECT_EQ(WideFromGbk(sight.inTheWay), c.inTheWay);
     }
+    // The game's own pop-up over the second spot: the same process, but not the table.
     DestroyWindow(mine);
+    cover.Close();
+    ASSERT_TRUE(table.TogglePopup());
+    PumpFor(200);
+    const automation::PointSight popup = automation::LookAtPoint({616, 386}, frame);
+    EXPECT_FALSE(popup.onTable);
+    EXPECT_EQ(WideFromGbk(popup.inTheWay), L"优惠活动");
+    EXPECT_TRUE(automation::LookAtPoint({616, 616}, frame).onTable);
 }
 
 // ---- the rights, desktop and execution-state calls behind their seams, through the whole program ----

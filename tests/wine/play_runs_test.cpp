@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/PressDecision.h"
 #include "automation/core/TableTitles.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/Play.h"
@@ -22,6 +23,12 @@ namespace vesk::test {
 namespace {
 
 const std::wstring secondTable = L"百人牛牛 ［ 1000入场 - 第 2 桌 ］";
+
+DWORD IdleMs() {
+    LASTINPUTINFO info{sizeof info, 0};
+    GetLastInputInfo(&info);
+    return GetTickCount() - info.dwTime;
+}
 
 class TwoRuns : public testing::Test {
 protected:
@@ -44,6 +51,11 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     StandinTable second({.at = {firstFrame.right + 20, 0}, .title = secondTable});
     ASSERT_TRUE(second.Ready());
     const Text firstTitle{automation::defaultTableTitle};
+    // The cursor put somewhere first: on a display where it never moved, Wine has been seen to leave the
+    // runs' first warps undone. Then nobody at the computer: a run started here, not by 开始挂机, holds back for
+    // input of the last 3 s, and with no timer to tick, its check would not come again.
+    SetCursorPos(1900, 1000);
+    ASSERT_TRUE(WaitUntil([] { return IdleMs() > automation::yieldAfterInput + 100; }, 5000));
 
     const std::uint64_t since = GetTickCount64();
     automation::Run& firstRun = play.StartTable(firstTitle);

@@ -3,6 +3,7 @@
 #include "tools/soak/AuditSelfCheck.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "tools/soak/ClickAudit.h"
@@ -12,9 +13,8 @@ namespace vesk::soak {
 namespace {
 
 TableRecord Event(std::uint64_t ms, const char* kind, const char* button, POINT view, POINT screen) {
-    TableRecord r;
-    r.timeMs = ms, r.kind = kind, r.button = button, r.view = view, r.screen = screen;
-    return r;
+    // Built whole rather than assigned field by field: assigning a literal trips a false -Wrestrict in GCC 12.
+    return TableRecord{ms, std::string(kind), std::string(button), view, screen};
 }
 
 TableRecord Change(std::uint64_t ms, const char* kind, POINT origin = {0, 0}) {
@@ -47,18 +47,28 @@ bool AuditSelfCheck() {
     Click(log, 42000, "left", {616, 386});                    // stray: after the stop
     log.push_back(Change(43000, "start"));
     Click(log, 43600, "left", {616, 616});                    // on a point after the start
+    log.push_back(Change(44000, "player"));
+    Click(log, 45500, "left", {616, 386});                    // stray: 1.5 s after the player's input
+    log.push_back(Change(45600, "player"));
+    Click(log, 48601, "left", {616, 616});                    // on a point, 3001 ms after the player's input
+    log.push_back(Change(48700, "player"));
+    log.push_back(Change(48800, "start"));
+    Click(log, 49300, "left", {616, 386});                    // on a point: the start came after the input
+    log.push_back(Change(49700, "player"));
+    Click(log, 49950, "left", {616, 616});                    // on a point: the input fell in the tool's echo
     log.push_back(Change(50000, "minimise"));
     Click(log, 57000, "left", {616, 386});                    // stray: minimised since 50 s
     log.push_back(Change(58000, "close"));
 
     const Audit audit = AuditClicks(log);
-    const bool right = audit.presses == 10 && audit.onPoints == 4 && audit.displaced == 1 &&
-                       audit.strays.size() == 5 && audit.unreleased == 0 && audit.shownMs == 12000;
+    const bool right = audit.presses == 14 && audit.onPoints == 7 && audit.displaced == 1 &&
+                       audit.strays.size() == 6 && audit.whilePlayerActive == 1 && audit.unreleased == 0 &&
+                       audit.shownMs == 12000;
     if (!right) {
-        std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu unreleased, "
-                    "%llu ms shown; expected 10, 4, 1, 5, 0, 12000\n",
-                    audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased,
-                    static_cast<unsigned long long>(audit.shownMs));
+        std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu while the player "
+                    "was active, %zu unreleased, %llu ms shown; expected 14, 7, 1, 6, 1, 0, 12000\n",
+                    audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.whilePlayerActive,
+                    audit.unreleased, static_cast<unsigned long long>(audit.shownMs));
     }
     return right;
 }

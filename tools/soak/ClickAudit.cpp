@@ -3,11 +3,13 @@
 // one exception is a table that moved, was minimised, restored, closed or reopened after that moment, because
 // a cycle places its clicks by the view's position at click time (a stale view handle: by plain screen
 // points), so such a click is counted as displaced rather than stray. No click at all may come between
-// 结束挂机 and the next 开始挂机.
+// 结束挂机 and the next 开始挂机, nor while the player uses the computer.
 #include "tools/soak/ClickAudit.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "automation/core/Timeline.h"
 #include "harness/StandinProtocol.h"
@@ -62,6 +64,19 @@ std::vector<Interval> TriggerShown(const std::vector<TableRecord>& events) {
     return shown;
 }
 
+// The system keeps one time of the last input, the tool's own included: what comes within the tool's echo
+// allowance after its own input cannot be told from that input's echo.
+bool InToolsBlindMoment(std::uint64_t input, std::uint64_t press, const AuditLimits& limits) {
+    for (std::uint64_t stepsBefore : {automation::stepPause, 2 * automation::stepPause}) {
+        if (press < stepsBefore + limits.blindJitterMs) continue;
+        const std::uint64_t own = press - stepsBefore;
+        if (input + limits.blindJitterMs >= own && input <= own + automation::ownInputEcho + limits.blindJitterMs) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
@@ -77,11 +92,21 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
     }
     bool playing = false;
     std::uint64_t stoppedAt = 0;
+    std::optional<TableRecord> player;  // the player's last input not answered by a start since
     for (const TableRecord& e : events) {
-        if (e.kind == "start") playing = true;
+        if (e.kind == "start") playing = true, player.reset();
         if (e.kind == "stop") playing = false, stoppedAt = e.timeMs;
+        if (e.kind == "player") player = e;
         if (e.kind != "press") continue;
         ++audit.presses;
+        if (player && e.timeMs - player->timeMs <= limits.playerQuietMs &&
+            !InToolsBlindMoment(player->timeMs, e.timeMs, limits)) {
+            ++audit.whilePlayerActive;
+            audit.strays.push_back({e, "while the player used the computer, " +
+                                           std::to_string(e.timeMs - player->timeMs) + " ms after their input (" +
+                                           player->button + ")"});
+            continue;
+        }
         if (e.button != "left") {
             audit.strays.push_back({e, "not the left button"});
             continue;

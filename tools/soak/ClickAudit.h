@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/PressDecision.h"
 #include "harness/StandinTable.h"
 
 namespace vesk::soak {
@@ -22,6 +23,11 @@ struct AuditLimits {
     // A "stop" is noted once the tool has handled 结束挂机; a click it made just before reaches the table's
     // log a moment later.
     std::uint64_t inFlightAfterStopMs = 250;
+    // After the player's input the tool makes no press for this long. Counted strictly, but for the one moment
+    // the tool cannot see: input within its echo allowance after its own move (a step before a press) or its
+    // own first click (two steps before the second press), give or take this much of the pauses' jitter.
+    std::uint64_t playerQuietMs = automation::yieldAfterInput;
+    std::uint64_t blindJitterMs = 30;
 };
 
 struct Stray {
@@ -34,13 +40,16 @@ struct Audit {
     std::size_t onPoints = 0;    // left clicks at a click point with the trigger in sight before them
     std::size_t displaced = 0;   // left clicks off the points, the table having moved, closed or reopened since the read
     std::size_t unreleased = 0;  // left presses with no release at the same point before the next press
+    std::size_t whilePlayerActive = 0;  // presses within the quiet time after the player's input (also stray)
     std::vector<Stray> strays;
     std::uint64_t shownMs = 0;   // how long the trigger stood at the probe point in all
 };
 
 // `events` are the tables' records and the driver's own records, in any order: "minimise" / "restore" (the
-// latter carrying the view's origin after the restore), and "start" / "stop" for the tool's buttons. A
-// press before the first start or after a stop, until the next start, is stray.
+// latter carrying the view's origin after the restore), "start" / "stop" for the tool's buttons, and "player"
+// for each mouse move or key press of someone else's (button: mouse or key). A press before the first start or after a stop, until
+// the next start, is stray; so is any press within `playerQuietMs` after the player's input, unless 开始挂机
+// came between them (pressing the tool's button is the player asking it to play).
 Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits = {});
 
 }  // namespace vesk::soak

@@ -1,9 +1,10 @@
 // vesk_soak.exe: runs the real tool beside the stand-in table for a given time while the table is armed and
-// disarmed, moved, minimised, restored, closed and reopened and the tool's start and stop buttons are
-// pressed at random; then judges every click the table saw, how fast the main window answered all along and
-// the tool's resource figures.
+// disarmed, moved, minimised, restored, closed and reopened, the tool's start and stop buttons are pressed and
+// a player moves the mouse and presses keys at random; then judges every click the table saw, how fast the
+// main window answered all along and the tool's resource figures.
 //   vesk_soak.exe [--minutes M] [--seed S]
-// Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机), every answer of the main window
+// Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机, none within 3 s of the player's
+// input), every answer of the main window
 // in time, no growth beyond the bounds, the tool still ran and ended with 0.
 #include <windows.h>
 
@@ -63,6 +64,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
 struct Counts {
     int arms = 0, disarms = 0, moves = 0, minimises = 0, restores = 0, closes = 0, opens = 0, starts = 0, stops = 0;
     int covers = 0;
+    int players = 0, playerMoves = 0, playerKeys = 0;
 };
 
 class Soak {
@@ -99,6 +101,7 @@ public:
         }
 
         // Quiet again: no trigger, no worker, any main-thread cycle through its rest.
+        playerUntil_ = 0;
         Uncover();
         if (!table_) Open(home, false);
         Disarm();
@@ -114,9 +117,12 @@ public:
 
         const Audit audit = AuditClicks(events_);
         std::printf("actions: %d arm, %d disarm, %d move, %d minimise, %d restore, %d close, %d reopen, %d start, %d stop, "
-                    "%d cover\n",
+                    "%d cover, %d player\n",
                     counts_.arms, counts_.disarms, counts_.moves, counts_.minimises, counts_.restores, counts_.closes,
-                    counts_.opens, counts_.starts, counts_.stops, counts_.covers);
+                    counts_.opens, counts_.starts, counts_.stops, counts_.covers, counts_.players);
+        std::printf("player: %d mouse moves, %d key presses; %zu presses within %llu ms of the player's input\n",
+                    counts_.playerMoves, counts_.playerKeys, audit.whilePlayerActive,
+                    static_cast<unsigned long long>(AuditLimits{}.playerQuietMs));
         std::printf("presses to other windows: %zu\n", coverPresses_);
         std::printf("trigger at the probe point for %llu s in all\n",
                     static_cast<unsigned long long>(audit.shownMs / 1000));
@@ -180,10 +186,14 @@ private:
     void Disarm() {
         if (table_ && table_->Disarm()) armed_ = false, ++counts_.disarms;
     }
-    // Noted before it is pressed: the tool may click from then on.
+    // Noted before it is pressed: the tool may click from then on. Sent, not posted: the tool takes what the
+    // player did before the press as the player asking it to play, so no input of the player's may come
+    // between the note and the tool's handling.
     void Start() {
         NoteTool("start");
-        tool_.PressStart();
+        HWND button = FindWindowExW(tool_.Window(), nullptr, L"Button", L"开始挂机");
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 5000, &result);
         ++counts_.starts;
     }
     // Noted once the tool has handled it (sent, not posted): from then on the tool may not click.
@@ -214,6 +224,7 @@ private:
             ++samples_;
             if (took > worstAnswerMs_) worstAnswerMs_ = took;
             if (took > answerBoundMs) ++lateAnswers_;
+            PlayerInput();
             test::PumpFor(answerSampleMs);
         }
     }
@@ -249,6 +260,36 @@ private:
         cover_->Close();
         coverPresses_ += cover_->Presses();
         cover_.reset();
+    }
+
+    // Someone at the computer for a while: from now on, mouse moves and key presses every so often.
+    void Player() {
+        playerUntil_ = GetTickCount64() + static_cast<ULONGLONG>(Between(500, 8000));
+        nextPlayerInput_ = 0;
+        ++counts_.players;
+    }
+    // One move of the mouse to anywhere on the screen (no button), or a press of a key no program acts on, each
+    // noted from the moment before it is sent.
+    void PlayerInput() {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= playerUntil_ || now < nextPlayerInput_) return;
+        nextPlayerInput_ = now + static_cast<ULONGLONG>(Between(100, 900));
+        NoteTool("player");
+        const bool move = Chance(0.6);
+        events_.back().button = move ? "mouse" : "key";
+        if (move) {
+            INPUT move{};
+            move.type = INPUT_MOUSE;
+            move.mi.dx = Between(0, 65535);
+            move.mi.dy = Between(0, 65535);
+            move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            SendInput(1, &move, sizeof move);
+            ++counts_.playerMoves;
+        } else {
+            keybd_event(VK_F24, 0, 0, 0);
+            keybd_event(VK_F24, 0, KEYEVENTF_KEYUP, 0);
+            ++counts_.playerKeys;
+        }
     }
 
     void Step() {
@@ -290,6 +331,8 @@ private:
             Stop();
         } else if (roll < 0.90) {
             if (!cover_) Cover();
+        } else if (roll < 0.97) {
+            if (GetTickCount64() >= playerUntil_) Player();
         }
     }
 
@@ -304,6 +347,8 @@ private:
     std::unique_ptr<test::CoverProcess> cover_;
     ULONGLONG coverUntil_ = 0;
     std::size_t coverPresses_ = 0;
+    ULONGLONG playerUntil_ = 0;      // the player uses the computer until then
+    ULONGLONG nextPlayerInput_ = 0;
     Counts counts_;
     int samples_ = 0, lateAnswers_ = 0;
     double worstAnswerMs_ = 0;

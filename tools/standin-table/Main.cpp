@@ -1,7 +1,7 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT] [--title TEXT]
 //   standin-table.exe --cover X Y WIDTH HEIGHT [--log FILE]
-//   standin-table.exe --arm | --disarm | --quit
+//   standin-table.exe --arm | --disarm | --quit | --popup | --hang MS
 //   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
 // A command exits 0 once the running table has handled it, 1 when no table runs; bad arguments exit 2.
 // --locate prints the screen centre "x y" of the visible button captioned TEXT, so that a script can click it
@@ -11,7 +11,8 @@
 // --tray-notice print, in UTF-8, the tool's tooltip and its last notice ("<count>\n<title>\n<text>"), which the
 // tool keeps in its hidden tray window for other programs to read. --title gives the frame and its view
 // another title than table 1's, as another table of the game shows; commands reach the table of that title.
-// --cover shows, instead of a table, a topmost window of this other process over that screen rectangle,
+// --popup shows (or, again, closes) a pop-up of the table's own process over the second click mark; --hang MS
+// makes the table's thread stop answering for MS milliseconds. --cover shows, instead of a table, a topmost window of this other process over that screen rectangle,
 // logging the presses it gets, until it is closed.
 #include <windows.h>
 #include <shellapi.h>
@@ -38,6 +39,7 @@ struct Options {
     bool armed = false;
     int scalePercent = 100;
     std::optional<Command> command;
+    LPARAM commandDetail = 0;
     std::wstring locate;
     bool closeTool = false;
     int trayText = 0;  // 1 the tooltip, 2 the last notice
@@ -91,6 +93,13 @@ std::optional<Options> ParseArguments() {
             options.command = commandDisarm;
         } else if (argument == L"--quit") {
             options.command = commandQuit;
+        } else if (argument == L"--popup") {
+            options.command = commandPopup;
+        } else if (argument == L"--hang" && i + 1 < count) {
+            const auto ms = ParseInt(arguments[++i]);
+            valid = ms && *ms > 0;
+            options.command = commandHang;
+            if (valid) options.commandDetail = *ms;
         } else if (argument == L"--locate" && i + 1 < count) {
             options.locate = arguments[++i];
         } else if (argument == L"--close-tool") {
@@ -107,11 +116,14 @@ std::optional<Options> ParseArguments() {
 }
 
 // Sent rather than posted, so that a script's next step sees the table already changed.
-int SendCommand(Command command, const std::wstring& title) {
+int SendCommand(Command command, LPARAM detail, const std::wstring& title) {
     HWND frame = FindWindowW(frameClass, title.c_str());
     if (!frame) return 1;
+    if (command == commandHang) {
+        return PostMessageW(frame, RegisterWindowMessageW(commandMessageName), command, detail) ? 0 : 1;
+    }
     DWORD_PTR handled = 0;
-    if (!SendMessageTimeoutW(frame, RegisterWindowMessageW(commandMessageName), command, 0, SMTO_ABORTIFHUNG, 5000,
+    if (!SendMessageTimeoutW(frame, RegisterWindowMessageW(commandMessageName), command, detail, SMTO_ABORTIFHUNG, 5000,
                              &handled)) {
         return 1;
     }
@@ -177,7 +189,7 @@ int PrintTrayText(int which) {
 int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     const std::optional<Options> options = ParseArguments();
     if (!options) return 2;
-    if (options->command) return SendCommand(*options->command, options->title);
+    if (options->command) return SendCommand(*options->command, options->commandDetail, options->title);
     if (!options->locate.empty()) return Locate(options->locate);
     if (options->closeTool) return CloseTool();
     if (options->trayText) return PrintTrayText(options->trayText);

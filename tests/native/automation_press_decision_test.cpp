@@ -1,0 +1,118 @@
+// The decision right before a press, over a table of looks, and the watch that tells the player's input
+// from the tool's own, over sequences of events.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "automation/core/PressDecision.h"
+
+namespace vesk::automation {
+namespace {
+
+PressLook Clear() {
+    PressLook look;
+    look.aimed = look.cursor = {616, 616};
+    return look;
+}
+
+struct PressCase {
+    const char* name;
+    void (*change)(PressLook&);
+    PressVerdict expected;
+};
+
+const PressCase pressCases[] = {
+    {"clear", [](PressLook&) {}, PressVerdict::Press},
+    {"run stopped", [](PressLook& l) { l.runCurrent = false; }, PressVerdict::Stopped},
+    {"menu open", [](PressLook& l) { l.modalLoopOpen = true; }, PressVerdict::ModalLoop},
+    {"screen locked", [](PressLook& l) { l.inputDesktopIsUsers = false; }, PressVerdict::Locked},
+    {"point off every screen", [](PressLook& l) { l.aimedOnScreen = false; l.cursor = {0, 0}; },
+     PressVerdict::OffScreen},
+    {"cursor one pixel right", [](PressLook& l) { l.cursor.x += 1; }, PressVerdict::CursorMoved},
+    {"cursor one pixel up", [](PressLook& l) { l.cursor.y -= 1; }, PressVerdict::CursorMoved},
+    {"player at the keyboard", [](PressLook& l) { l.playerActive = true; }, PressVerdict::PlayerInput},
+    {"another window at the point", [](PressLook& l) { l.onTable = false; }, PressVerdict::Blocked},
+    // Several at once: the first in the order of judging is the one named.
+    {"stopped with the menu open", [](PressLook& l) { l.runCurrent = false; l.modalLoopOpen = true; },
+     PressVerdict::Stopped},
+    {"locked, cursor elsewhere", [](PressLook& l) { l.inputDesktopIsUsers = false; l.cursor.x = 0; },
+     PressVerdict::Locked},
+    {"hand moved the cursor onto a pop-up",
+     [](PressLook& l) { l.cursor.x += 40; l.playerActive = true; l.onTable = false; }, PressVerdict::CursorMoved},
+    {"input and a window in the way", [](PressLook& l) { l.playerActive = true; l.onTable = false; },
+     PressVerdict::PlayerInput},
+};
+
+TEST(PressDecision, JudgesEachLook) {
+    for (const PressCase& c : pressCases) {
+        PressLook look = Clear();
+        c.change(look);
+        EXPECT_EQ(DecidePress(look), c.expected) << c.name;
+    }
+}
+
+// One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
+// on the tool, or a question at `tick`.
+struct Step {
+    enum Kind { Observe, Own, Asked, Moved, Active } kind;
+    std::uint32_t tick;
+    bool active = false;  // Active: the expected answer
+};
+
+struct WatchCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+const WatchCase watchCases[] = {
+    {"nobody at all", {{Step::Asked, 0}, {Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
+    {"the echo of the tool's own move",
+     {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEcho}, {Step::Active, 10'200, false}}},
+    {"a key 41 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'041}, {Step::Active, 10'250, true}}},
+    {"mouse moved, then quiet for 3 s",
+     {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 13'999, true}, {Step::Active, 14'000, false}}},
+    // The player's input before the tool's next move is masked by that move in the system's one time: it
+    // counts because it was looked at before the move.
+    {"the player's input before the tool's next move",
+     {{Step::Own, 10'000}, {Step::Observe, 10'200}, {Step::Own, 10'250}, {Step::Observe, 10'250},
+      {Step::Active, 10'500, true}}},
+    {"an older look does not move the player's time back",
+     {{Step::Own, 10'000}, {Step::Observe, 12'000}, {Step::Own, 12'500}, {Step::Observe, 11'000},
+      {Step::Active, 14'900, true}, {Step::Active, 15'000, false}}},
+    {"before any input of the tool's own, input is the player's", {{Step::Observe, 500}, {Step::Active, 600, true}}},
+    {"the press on 开始挂机 is the player asking the tool, not working",
+     {{Step::Own, 1000}, {Step::Observe, 5000}, {Step::Asked, 5040}, {Step::Observe, 5000},
+      {Step::Active, 5100, false}}},
+    {"a cursor found moved away starts the yield",
+     {{Step::Own, 10'000}, {Step::Observe, 10'000}, {Step::Moved, 10'250}, {Step::Active, 13'249, true},
+      {Step::Active, 13'250, false}}},
+    {"moving on after asking the tool",
+     {{Step::Asked, 5000}, {Step::Observe, 5600}, {Step::Active, 6000, true}}},
+    {"across the tick wrap",
+     {{Step::Own, 0xFFFFFF00u}, {Step::Observe, 0x00000100u}, {Step::Active, 0x00000200u, true},
+      {Step::Active, 0x00000100u + yieldAfterInput, false}}},
+    {"echo across the tick wrap", {{Step::Own, 0xFFFFFFF0u}, {Step::Observe, 0x00000010u}, {Step::Active, 0x20, false}}},
+};
+
+TEST(InputWatch, TellsThePlayersInputFromTheTools) {
+    for (const WatchCase& c : watchCases) {
+        InputWatch watch;
+        int question = 0;
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+                case Step::Observe: watch.Observe(step.tick); break;
+                case Step::Own: watch.OwnInput(step.tick); break;
+                case Step::Asked: watch.PlayerAskedTool(step.tick); break;
+                case Step::Moved: watch.Foreign(step.tick); break;
+                case Step::Active:
+                    EXPECT_EQ(watch.PlayerActive(step.tick), step.active) << c.name << ", question " << question;
+                    ++question;
+                    break;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vesk::automation
