@@ -24,10 +24,7 @@ PressVerdict DecidePress(const PressLook& look) {
 void InputWatch::Observe(std::uint32_t lastInputTick) {
     // Before the tool's first input of its own, any input is the player's.
     const bool foreign = !ownSeen_ || Since(lastInputTick, ownTick_) > static_cast<std::int32_t>(ownInputEcho);
-    if (!foreign) return;
-    if (foreignSeen_ && Since(lastInputTick, foreignTick_) <= 0) return;
-    foreignTick_ = lastInputTick;
-    foreignSeen_ = true;
+    if (foreign) Foreign(lastInputTick);
 }
 
 void InputWatch::Foreign(std::uint32_t tick) {
