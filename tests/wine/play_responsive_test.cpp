@@ -174,8 +174,9 @@ TEST(MainThreadCheck, IconMenuAskedForDuringItsClicksOpensAfterThem) {
     const std::uint64_t opened = GetTickCount64();
     ASSERT_NE(menu, nullptr) << "no menu";
     MoveCursorAwayFrom(menu);
-    keybd_event(VK_ESCAPE, 0, 0, 0);
-    keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    // Escape goes to the menu's own queue: a real key goes to the foreground window, and the check's click can
+    // make the table foreground after the tool has asked to be, so a real key may never reach the menu.
+    PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     ASSERT_TRUE(WaitUntil([&] { return ClicksSince(check.table, check.start).size() >= 2; }, 2000));
     const std::vector<TableClick> clicks = ClicksSince(check.table, check.start);
     EXPECT_GE(opened + 50, clicks[1].press.timeMs)
