@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[19] = {
+const NoticeTitle noticeTitles[23] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -23,6 +23,10 @@ const NoticeTitle noticeTitles[19] = {
     {NoticeKind::SkippedPlayerInput, NoticeCause::ClickSkipped, "已跳过点击：你正在使用电脑"},
     {NoticeKind::SkippedMenuOpen, NoticeCause::ClickSkipped, "已跳过点击：本工具的菜单开着"},
     {NoticeKind::PlayerBusy, NoticeCause::PlayerBusy, "你正在使用电脑，暂停点击"},
+    {NoticeKind::NeedPin, NoticeCause::NeedPin, "后台挂机前请先点击一次窗口固定"},
+    {NoticeKind::BackgroundMinimised, NoticeCause::TableGone, "游戏桌“%s”已最小化"},
+    {NoticeKind::PictureUnreadable, NoticeCause::PictureUnreadable, "无法后台读取“%s”"},
+    {NoticeKind::NoEffect, NoticeCause::NoEffect, "后台点击可能没有生效"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

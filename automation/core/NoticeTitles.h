@@ -26,7 +26,11 @@ enum class NoticeKind : std::uint8_t {
     SkippedCursorMoved,
     SkippedPlayerInput,
     SkippedMenuOpen,
-    PlayerBusy
+    PlayerBusy,
+    NeedPin,
+    BackgroundMinimised,
+    PictureUnreadable,
+    NoEffect
 };
 
 struct NoticeTitle {
@@ -36,7 +40,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[19];
+extern const NoticeTitle noticeTitles[23];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

@@ -41,7 +41,10 @@ enum class NoticeCause {
     HigherRights,
     ClickSkipped,
     PlayerBusy,
-    Settings
+    Settings,
+    NeedPin,            // background play has no probe point learnt from a pin
+    PictureUnreadable,  // a table's picture cannot be played from
+    NoEffect            // posted rounds left the trigger showing
 };
 
 // How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process

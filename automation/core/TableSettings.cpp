@@ -2,6 +2,8 @@
 // file that Notepad of Windows 10 writes; this reader takes all of them and tells why it refuses one.
 #include "automation/core/TableSettings.h"
 
+#include <algorithm>
+
 #include "automation/core/NoticeTitles.h"
 #include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
@@ -93,47 +95,107 @@ Text ShortPath(std::string_view path, std::size_t maxCharacters) {
 
 }  // namespace
 
+namespace {
+
+// A Title line's fault, or none.
+SettingsFault TitleFault(std::string_view title, bool valid, TextEncoding titleEncoding) {
+    if (!valid) return SettingsFault::TitleNotText;
+    if (title.empty()) return SettingsFault::EmptyTitle;
+    const std::size_t characters = titleEncoding == TextEncoding::Gbk ? GbkCharacters(title) : Utf16Units(title);
+    if (characters > tableTitleLimit) return SettingsFault::TitleTooLong;
+    if (HasControl(title)) return SettingsFault::TitleControl;
+    return SettingsFault::None;
+}
+
+std::optional<std::int32_t> Coordinate(std::string_view text) {
+    text = Trim(text);
+    if (text.empty() || text.size() > 5) return std::nullopt;
+    std::int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 10000 ? std::optional<std::int32_t>(value) : std::nullopt;
+}
+
+std::optional<Point> ProbePoint(std::string_view value) {
+    const std::size_t comma = value.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    const auto x = Coordinate(value.substr(0, comma)), y = Coordinate(value.substr(comma + 1));
+    if (!x || !y) return std::nullopt;
+    return Point{*x, *y};
+}
+
+void AppendValue(std::string& file, std::string_view key, std::string_view value) {
+    // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
+    const bool quote = Unquote(Trim(value)) != value;
+    file.append(key).append("=");
+    if (quote) file += '"';
+    file.append(value.data(), value.size());
+    if (quote) file += '"';
+    file += "\r\n";
+}
+
+}  // namespace
+
 TableSettings ReadTableSettings(ByteView file) {
     if (file.size() > settingsFileLimit) return Fault(SettingsFault::TooLarge, 0);
     const TextFile text = SplitTextFile(file);
     if (text.nulLine != 0) return Fault(SettingsFault::NotText, text.nulLine, text.encoding);
     const TextEncoding titleEncoding = text.encoding == TextEncoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
-    bool inTable = false;
+    enum class Section { Other, Table, Play } section = Section::Other;
+    TableSettings settings;
+    settings.encoding = titleEncoding;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const std::size_t lineNumber = i + 1;
         const std::string_view line = Trim(text.lines[i].text);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (const auto section = SectionName(line, text.encoding)) {
-            inTable = SameName(*section, "Table");
+        if (const auto name = SectionName(line, text.encoding)) {
+            section = SameName(*name, "Table") ? Section::Table : SameName(*name, "Play") ? Section::Play : Section::Other;
             continue;
         }
         const std::size_t equals = line.find('=');  // never a GBK pair's byte: those are 0x40 and up
-        if (!inTable || equals == std::string_view::npos || !SameName(Trim(line.substr(0, equals)), "Title")) continue;
-        if (!text.lines[i].valid) return Fault(SettingsFault::TitleNotText, lineNumber, text.encoding);
-        const std::string_view title = Unquote(Trim(line.substr(equals + 1)));
-        if (title.empty()) return Fault(SettingsFault::EmptyTitle, lineNumber, text.encoding);
-        const std::size_t characters = titleEncoding == TextEncoding::Gbk ? GbkCharacters(title) : Utf16Units(title);
-        if (characters > tableTitleLimit) return Fault(SettingsFault::TitleTooLong, lineNumber, text.encoding);
-        if (HasControl(title)) return Fault(SettingsFault::TitleControl, lineNumber, text.encoding);
-        TableSettings settings;
-        settings.title = std::string(title);
-        settings.encoding = titleEncoding;
-        settings.line = lineNumber;
-        return settings;
+        if (section == Section::Other || equals == std::string_view::npos) continue;
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value = Unquote(Trim(line.substr(equals + 1)));
+        if (section == Section::Play) {
+            if (SameName(key, "Mode")) {
+                settings.mode = SameName(value, "background") ? PlayMode::Background : PlayMode::Foreground;
+            } else if (SameName(key, "ProbeInView")) {
+                settings.probeInView = ProbePoint(value);
+            }
+            continue;
+        }
+        if (!SameName(key, "Title")) continue;
+        const SettingsFault fault = TitleFault(value, text.lines[i].valid, titleEncoding);
+        if (!settings.title) {
+            if (fault != SettingsFault::None) return Fault(fault, lineNumber, text.encoding);
+            settings.title = std::string(value);
+            settings.line = lineNumber;
+        } else if (fault == SettingsFault::None && value != *settings.title &&
+                   std::find(settings.moreTitles.begin(), settings.moreTitles.end(), value) ==
+                       settings.moreTitles.end()) {
+            settings.moreTitles.emplace_back(value);
+        }
     }
-    return {};
+    return settings;
 }
 
 std::string TableSettingsFile(std::optional<std::string_view> utf8Title) {
+    SettingsToWrite settings;
+    if (utf8Title) settings.utf8Titles.emplace_back(*utf8Title);
+    return SettingsFile(settings);
+}
+
+std::string SettingsFile(const SettingsToWrite& settings) {
     std::string file = "\xEF\xBB\xBF[Table]\r\n";
-    if (utf8Title) {
-        // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
-        const bool quote = Unquote(Trim(*utf8Title)) != *utf8Title;
-        file += "Title=";
-        if (quote) file += '"';
-        file.append(utf8Title->data(), utf8Title->size());
-        if (quote) file += '"';
-        file += "\r\n";
+    for (const std::string& title : settings.utf8Titles) AppendValue(file, "Title", title);
+    if (settings.mode == PlayMode::Background || settings.probeInView) {
+        file += "[Play]\r\n";
+        file += settings.mode == PlayMode::Background ? "Mode=background\r\n" : "Mode=foreground\r\n";
+        if (const auto& p = settings.probeInView) {
+            file += "ProbeInView=" + std::to_string(p->x) + "," + std::to_string(p->y) + "\r\n";
+        }
     }
     return file;
 }

@@ -1,13 +1,20 @@
-// VeskAutoPlay.ini: the table the player chose, read from the file's bytes and written back. Pure.
+// VeskAutoPlay.ini: the tables the player chose and how they are played, read from the file's bytes and
+// written back. Pure.
 //   [Table]
 //   Title=百人牛牛 ［ 5000入场 - 第 2 桌 ］
+//   Title=百人牛牛 ［ 5000入场 - 第 3 桌 ］
+//   [Play]
+//   Mode=background
+//   ProbeInView=336,638
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "automation/core/BackgroundPlay.h"
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
 #include "runtime/core/TextFile.h"
@@ -34,11 +41,28 @@ struct TableSettings {
     TextEncoding encoding = TextEncoding::Utf8;
     SettingsFault fault = SettingsFault::None;
     std::size_t line = 0;  // 1-based line of the title or of the fault; 0 for the whole file
+    // The tables ticked for background play after the first, in the file's order and encoding, each once.
+    std::vector<std::string> moreTitles;
+    PlayMode mode = PlayMode::Foreground;
+    std::optional<Point> probeInView;  // learnt from a pin: where the view shows the probe, in its layout
 };
 
-// Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored; the
-// first Title of [Table] counts. Spaces around a value go; a value in double quotes keeps what is inside.
+// Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored. The
+// first Title of [Table] is the table of foreground play and any fault in it refuses the file; a later Title
+// that is not a title is passed over. [Play] Mode is "background" or else the foreground; ProbeInView is two
+// whole numbers "x,y" from 0 to 10000, else unknown. Spaces around a value go; a value in double quotes keeps
+// what is inside.
 TableSettings ReadTableSettings(ByteView file);
+
+// What the program writes: UTF-8 titles, the first being foreground play's (none: the default table).
+struct SettingsToWrite {
+    std::vector<std::string> utf8Titles;
+    PlayMode mode = PlayMode::Foreground;
+    std::optional<Point> probeInView;
+};
+// The whole file, UTF-8 with a byte-order mark and CRLF line ends. [Play] is written only once background
+// play has been chosen or a probe point learnt for it, so that a file of foreground play stays as it was.
+std::string SettingsFile(const SettingsToWrite& settings);
 
 // The whole file for `utf8Title`, UTF-8 with a byte-order mark and CRLF line ends; without a title, the
 // section with no key: the default table.

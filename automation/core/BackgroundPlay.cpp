@@ -1,0 +1,179 @@
+// The picture is trusted until the screen says otherwise: a covered table can only be read from it, and a
+// table that was never uncovered since the start is played all the same. What a posted round did cannot be
+// seen except in the trigger that stays, so that is told, never acted on: the game's phases are its own.
+#include "automation/core/BackgroundPlay.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "automation/core/NoticeTitles.h"
+#include "automation/core/TableTitles.h"
+#include "runtime/core/Gbk.h"
+
+namespace vesk::automation {
+
+namespace {
+
+// The tooltip's problem line goes first to what stops play.
+const NoticeCause problemOrder[] = {NoticeCause::NeedPin, NoticeCause::PictureUnreadable, NoticeCause::TableNotFound,
+                                    NoticeCause::TableGone, NoticeCause::NoEffect};
+
+// Notice titles hold 63 characters; the table's own words leave room for the notice's.
+constexpr std::size_t titleInNotice = 30;
+
+Text Clock(TimeOfDay at) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", at.hour, at.minute, at.second);
+    return text;
+}
+
+}  // namespace
+
+PictureCheck::Verdict PictureCheck::Look(const PictureLook& look) {
+    const bool fault = !look.painted || (look.uncovered && look.picture != look.screen);
+    if (!fault) {
+        faults_ = 0;
+        if (look.uncovered) proven_ = true;
+        return proven_ ? Verdict::Agrees : Verdict::Unproven;
+    }
+    if (++faults_ >= pictureFaultsToFail) return Verdict::Fails;
+    return proven_ ? Verdict::Agrees : Verdict::Unproven;
+}
+
+bool RoundEffectWatch::Checked(bool triggerShows, bool afterRound) {
+    if (!triggerShows) {
+        streak_ = 0;
+        told_ = false;
+        return false;
+    }
+    if (!afterRound) return false;
+    if (++streak_ < noEffectRounds || told_) return false;
+    told_ = true;
+    return true;
+}
+
+std::vector<Notice> BackgroundStatus::Started(std::vector<Text> tables) {
+    phase_ = Phase::Playing;
+    tables_ = std::move(tables);
+    stopped_.clear();
+    active_.clear();
+    return {};
+}
+
+std::vector<Notice> BackgroundStatus::NeedPin() {
+    phase_ = Phase::NotStarted;
+    return Raise({}, NoticeCause::NeedPin,
+                 MakeNotice(NoticeKind::NeedPin,
+                            "后台挂机从游戏桌自己的画面读取检查点，需要知道检查点在游戏桌上的位置。\n请打开游戏桌，"
+                            "点击一次窗口固定（之后游戏桌可以移开或被遮住），再点击开始挂机。"));
+}
+
+std::vector<Notice> BackgroundStatus::Stopped() {
+    if (phase_ == Phase::Playing) phase_ = Phase::Stopped;
+    return {};
+}
+
+std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event, TimeOfDay at) {
+    const Text shown = ShortenTitle(title, titleInNotice);
+    switch (event) {
+        case TableEvent::Found:
+            Clear(title, NoticeCause::TableNotFound);
+            Clear(title, NoticeCause::TableGone);
+            return {};
+        case TableEvent::Missing:
+            Clear(title, NoticeCause::TableGone);
+            return Raise(title, NoticeCause::TableNotFound,
+                         MakeNotice(NoticeKind::TableNotFound,
+                                    "后台挂机时没有找到这张游戏桌的窗口。\n打开它之后会自动继续，不用再点击开始挂机。",
+                                    shown));
+        case TableEvent::Minimised:
+            return Raise(title, NoticeCause::TableGone,
+                         MakeNotice(NoticeKind::BackgroundMinimised,
+                                    "最小化的游戏桌没有画面，无法后台挂机。\n把它还原（不必放在最前面）后会自动继续。",
+                                    shown));
+        case TableEvent::FellBack:
+            return Raise(title, NoticeCause::PictureUnreadable,
+                         MakeNotice(NoticeKind::PictureUnreadable,
+                                    "这个游戏不给出游戏桌的画面，或画面和屏幕上的不一样，无法后台挂机。\n这张游戏桌改为前台"
+                                    "挂机：会移动鼠标点击，游戏桌需窗口固定在屏幕左上角，不能被遮住。",
+                                    shown));
+        case TableEvent::StoppedNoRead: {
+            if (std::find(stopped_.begin(), stopped_.end(), title) == stopped_.end()) stopped_.push_back(title);
+            return Raise(title, NoticeCause::PictureUnreadable,
+                         MakeNotice(NoticeKind::PictureUnreadable,
+                                    "这个游戏不给出游戏桌的画面，或画面和屏幕上的不一样，无法后台挂机。\n前台挂机一次只能"
+                                    "玩一张游戏桌，已有另一张在前台挂机，这张已停止。",
+                                    shown));
+        }
+        case TableEvent::NoEffect:
+            return Raise(title, NoticeCause::NoEffect,
+                         MakeNotice(NoticeKind::NoEffect,
+                                    "游戏桌“" + shown + "”：已连续 " + std::to_string(noEffectRounds) +
+                                        " 局发送点击后，检查点仍是开局的颜色：这个游戏可能不接受后台点击。\n如果游戏桌没"
+                                        "有反应，请在图标菜单中取消“后台挂机（不占用鼠标）”，改用前台挂机。"));
+        case TableEvent::RoundPosted:
+            ++posted_;
+            lastRound_ = at;
+            Clear(title, NoticeCause::TableNotFound);
+            Clear(title, NoticeCause::TableGone);
+            return {};
+    }
+    return {};
+}
+
+std::vector<Notice> BackgroundStatus::RoundClicked(TimeOfDay at) {
+    ++clicked_;
+    lastRound_ = at;
+    return {};
+}
+
+int BackgroundStatus::TablesPlaying() const {
+    if (phase_ != Phase::Playing) return 0;
+    return static_cast<int>(tables_.size() - std::min(tables_.size(), stopped_.size()));
+}
+
+Text BackgroundStatus::Tooltip() const {
+    Text tip = "Vesk棋牌挂机辅助：";
+    Text rounds = "已发送 " + std::to_string(posted_) + " 局";
+    if (clicked_) rounds += "，已点击 " + std::to_string(clicked_) + " 局";
+    if (lastRound_) rounds += "，最近一局 " + Clock(*lastRound_);
+    switch (phase_) {
+        case Phase::NotStarted: tip += "未开始后台挂机"; break;
+        case Phase::Playing: tip += "后台挂机中，" + std::to_string(TablesPlaying()) + " 张游戏桌，" + rounds; break;
+        case Phase::Stopped: tip += "已结束后台挂机，" + rounds; break;
+    }
+    for (NoticeCause cause : problemOrder) {
+        for (const auto& [key, notice] : active_) {
+            if (key.second != cause) continue;
+            const std::size_t room = 127 - std::min<std::size_t>(127, GbkCharacters(tip) + 1);
+            return tip + "\n" + ShortenTitle(notice.title, room);
+        }
+    }
+    return tip;
+}
+
+std::vector<Notice> BackgroundStatus::Raise(const Text& title, NoticeCause cause, Notice notice) {
+    const auto key = std::make_pair(title, cause);
+    const auto it = active_.find(key);
+    if (it != active_.end() && it->second.title == notice.title && it->second.text == notice.text) return {};
+    active_[key] = notice;
+    return {std::move(notice)};
+}
+
+void BackgroundStatus::Clear(const Text& title, NoticeCause cause) { active_.erase({title, cause}); }
+
+std::optional<Point> LayoutPointUnder(Point screen, Point viewOrigin, Point viewSize, std::int32_t scalePhysical,
+                                      std::int32_t scaleLayout) {
+    const std::int32_t dx = screen.x - viewOrigin.x, dy = screen.y - viewOrigin.y;
+    if (dx < 0 || dy < 0 || dx >= viewSize.x || dy >= viewSize.y || scalePhysical <= 0 || scaleLayout <= 0) {
+        return std::nullopt;
+    }
+    // The layout pixel that Windows shows over this physical one, as it hands the mouse to an unaware window.
+    const auto layout = [&](std::int32_t p) {
+        return static_cast<std::int32_t>((2LL * p + 1) * scaleLayout / (2LL * scalePhysical));
+    };
+    return Point{layout(dx), layout(dy)};
+}
+
+}  // namespace vesk::automation

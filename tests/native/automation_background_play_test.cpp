@@ -1,0 +1,204 @@
+// Background play's decisions: when a table's picture can be played from, when posted rounds look ignored,
+// what the icon says about several tables, where the view shows the probe, and the settings that keep it all.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "automation/core/BackgroundPlay.h"
+#include "automation/core/TableSettings.h"
+#include "runtime/core/Gbk.h"
+
+namespace vesk::automation {
+namespace {
+
+constexpr Color trigger = triggerColor;
+constexpr Color felt = 0x003A6B1E;
+
+PictureLook Covered(Color picture) { return {true, picture, false, 0}; }
+PictureLook Shown(Color picture, Color screen) { return {true, picture, true, screen}; }
+PictureLook Blank() { return {false, 0, false, 0}; }
+
+TEST(PictureCheck, VerdictsOverASeriesOfLooks) {
+    using V = PictureCheck::Verdict;
+    struct Case {
+        const char* name;
+        std::vector<PictureLook> looks;
+        V last;
+    };
+    const Case cases[] = {
+        {"covered from the start: played, unproven", {Covered(felt), Covered(trigger)}, V::Unproven},
+        {"uncovered and equal: proven", {Shown(felt, felt)}, V::Agrees},
+        {"proven, then covered: still proven", {Shown(felt, felt), Covered(trigger)}, V::Agrees},
+        {"one mismatch is a repaint between the reads", {Shown(felt, trigger)}, V::Unproven},
+        {"two mismatches in a row fail", {Shown(felt, trigger), Shown(felt, trigger)}, V::Fails},
+        {"a match between two mismatches forgives", {Shown(felt, trigger), Shown(felt, felt), Shown(felt, trigger)},
+         V::Agrees},
+        {"nothing painted twice fails, covered or not", {Blank(), Blank()}, V::Fails},
+        {"nothing painted once, then a picture", {Blank(), Covered(felt)}, V::Unproven},
+        {"a covered look between two mismatches ends the series",
+         {Shown(felt, trigger), Covered(felt), Shown(felt, trigger)}, V::Unproven},
+    };
+    for (const Case& c : cases) {
+        PictureCheck check;
+        V verdict = V::Unproven;
+        for (const PictureLook& look : c.looks) verdict = check.Look(look);
+        EXPECT_EQ(verdict, c.last) << c.name;
+    }
+}
+
+TEST(RoundEffectWatch, ToldOnceAfterThreeRoundsInARowAndAgainOnlyAfterOneTookEffect) {
+    RoundEffectWatch watch;
+    EXPECT_FALSE(watch.Checked(true, false)) << "the trigger before any round";
+    EXPECT_FALSE(watch.Checked(true, true));
+    EXPECT_FALSE(watch.Checked(true, true));
+    EXPECT_TRUE(watch.Checked(true, true)) << "third round in a row still showing the trigger";
+    EXPECT_FALSE(watch.Checked(true, true)) << "told once";
+    EXPECT_FALSE(watch.Checked(false, false)) << "a round took effect";
+    EXPECT_EQ(watch.Streak(), 0);
+    EXPECT_FALSE(watch.Checked(true, true));
+    EXPECT_FALSE(watch.Checked(true, true));
+    EXPECT_TRUE(watch.Checked(true, true)) << "a new streak is told again";
+
+    RoundEffectWatch broken;
+    EXPECT_FALSE(broken.Checked(true, true));
+    EXPECT_FALSE(broken.Checked(true, true));
+    EXPECT_FALSE(broken.Checked(false, true)) << "the trigger went: the rounds work";
+    EXPECT_FALSE(broken.Checked(true, true));
+}
+
+const Text table1 = "百人牛牛 ［ 1000入场 - 第 1 桌 ］";
+const Text table2 = "百人牛牛 ［ 1000入场 - 第 2 桌 ］";
+
+TEST(BackgroundStatus, TooltipSumsUpTheTablesAndNoticesNameTheirTable) {
+    BackgroundStatus status;
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：未开始后台挂机");
+    EXPECT_TRUE(status.Started({table1, table2}).empty());
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 0 局");
+    EXPECT_TRUE(status.Table(table1, TableEvent::RoundPosted, {9, 5, 7}).empty());
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 1 局，最近一局 09:05:07");
+
+    const std::vector<Notice> minimised = status.Table(table2, TableEvent::Minimised);
+    ASSERT_EQ(minimised.size(), 1u);
+    EXPECT_EQ(minimised[0].title, "游戏桌“" + table2 + "”已最小化");
+    EXPECT_TRUE(status.Table(table2, TableEvent::Minimised).empty()) << "once per cause";
+    EXPECT_NE(status.Tooltip().find("已最小化"), Text::npos);
+    EXPECT_TRUE(status.Table(table2, TableEvent::Found).empty());
+    EXPECT_EQ(status.Table(table2, TableEvent::Minimised).size(), 1u) << "raised again after it was over";
+
+    const std::vector<Notice> noEffect = status.Table(table1, TableEvent::NoEffect);
+    ASSERT_EQ(noEffect.size(), 1u);
+    EXPECT_EQ(noEffect[0].title, "后台点击可能没有生效");
+    EXPECT_NE(noEffect[0].text.find(table1), Text::npos) << "the text names the table";
+    EXPECT_NE(noEffect[0].text.find("后台挂机（不占用鼠标）"), Text::npos) << "and how to go back";
+
+    const std::vector<Notice> stopped = status.Table(table2, TableEvent::StoppedNoRead);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].title, "无法后台读取“" + table2 + "”");
+    EXPECT_EQ(status.TablesPlaying(), 1);
+    EXPECT_NE(status.Tooltip().find("1 张游戏桌"), Text::npos);
+    EXPECT_TRUE(status.RoundClicked({9, 6, 0}).empty());
+    EXPECT_NE(status.Tooltip().find("已发送 1 局，已点击 1 局"), Text::npos);
+    EXPECT_TRUE(status.Stopped().empty());
+    EXPECT_EQ(status.Tooltip().rfind("Vesk棋牌挂机辅助：已结束后台挂机，已发送 1 局，已点击 1 局", 0), 0u);
+}
+
+TEST(BackgroundStatus, EveryTooltipFitsTheNotificationArea) {
+    const Text longTitle(250, 'T');
+    BackgroundStatus status;
+    status.Started({longTitle, table1});
+    for (int i = 0; i < 5; ++i) status.Table(longTitle, TableEvent::RoundPosted, {23, 59, 59});
+    for (TableEvent event : {TableEvent::Missing, TableEvent::Minimised, TableEvent::FellBack, TableEvent::NoEffect}) {
+        for (const Notice& n : status.Table(longTitle, event)) {
+            EXPECT_LE(GbkCharacters(n.title), 63u) << n.title;
+            EXPECT_LE(GbkCharacters(n.text), 255u) << n.text;
+        }
+        EXPECT_LE(GbkCharacters(status.Tooltip()), 127u) << status.Tooltip();
+    }
+    const std::vector<Notice> needPin = BackgroundStatus().NeedPin();
+    ASSERT_EQ(needPin.size(), 1u);
+    EXPECT_EQ(needPin[0].title, "后台挂机前请先点击一次窗口固定");
+    EXPECT_LE(GbkCharacters(needPin[0].text), 255u);
+}
+
+TEST(LayoutPointUnder, ThroughTheTablesScale) {
+    struct Case {
+        Point screen, origin;
+        std::int32_t physical, layout;
+        std::optional<Point> want;
+    };
+    const Point size{1080, 1050};
+    const Case cases[] = {
+        {{336, 638}, {0, 0}, 1, 1, Point{336, 638}},
+        {{336, 638}, {10, 20}, 1, 1, Point{326, 618}},
+        {{504, 957}, {0, 0}, 3, 2, Point{336, 638}},  // 150 %: the probe where the stretched table shows it
+        {{5, 5}, {10, 10}, 1, 1, std::nullopt},       // left of and above the view
+        {{1080, 5}, {0, 0}, 1, 1, std::nullopt},      // one past its right edge
+        {{5, 5}, {0, 0}, 0, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto got = LayoutPointUnder(c.screen, c.origin, size, c.physical, c.layout);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << c.screen.x << "," << c.screen.y;
+        if (got) {
+            EXPECT_EQ(got->x, c.want->x);
+            EXPECT_EQ(got->y, c.want->y);
+        }
+    }
+}
+
+ByteView V(const std::string& s) { return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()}; }
+
+TEST(BackgroundSettings, ModeProbeAndTickedTablesReadBackAsWritten) {
+    SettingsToWrite written;
+    written.utf8Titles = {"table one", "table two", "table three"};
+    written.mode = PlayMode::Background;
+    written.probeInView = Point{336, 638};
+    const std::string file = SettingsFile(written);
+    EXPECT_EQ(file, "\xEF\xBB\xBF[Table]\r\nTitle=table one\r\nTitle=table two\r\nTitle=table three\r\n[Play]\r\n"
+                    "Mode=background\r\nProbeInView=336,638\r\n");
+    const TableSettings read = ReadTableSettings(V(file));
+    EXPECT_EQ(read.fault, SettingsFault::None);
+    EXPECT_EQ(read.title, "table one");
+    EXPECT_EQ(read.moreTitles, (std::vector<std::string>{"table two", "table three"}));
+    EXPECT_EQ(read.mode, PlayMode::Background);
+    ASSERT_TRUE(read.probeInView);
+    EXPECT_EQ(read.probeInView->x, 336);
+    EXPECT_EQ(read.probeInView->y, 638);
+    // Foreground play with one table writes the file it always did.
+    EXPECT_EQ(SettingsFile({{"table one"}, PlayMode::Foreground, std::nullopt}), TableSettingsFile("table one"));
+}
+
+TEST(BackgroundSettings, OddValuesFallBackWithoutRefusingTheFile) {
+    struct Case {
+        const char* name;
+        std::string file;
+        PlayMode mode;
+        bool probeKnown;
+        std::size_t moreTitles;
+    };
+    const Case cases[] = {
+        {"no [Play]", "[Table]\nTitle=a\n", PlayMode::Foreground, false, 0},
+        {"any case", "[play]\nmode = BACKGROUND\nprobeinview = 1 , 2\n", PlayMode::Background, true, 0},
+        {"unknown mode is the foreground", "[Play]\nMode=hidden\n", PlayMode::Foreground, false, 0},
+        {"probe with one number", "[Play]\nProbeInView=336\n", PlayMode::Foreground, false, 0},
+        {"probe negative", "[Play]\nProbeInView=-1,5\n", PlayMode::Foreground, false, 0},
+        {"probe too large", "[Play]\nProbeInView=10001,5\n", PlayMode::Foreground, false, 0},
+        {"probe with letters", "[Play]\nProbeInView=3x,5\n", PlayMode::Foreground, false, 0},
+        {"a Title in [Play] is no table", "[Play]\nTitle=b\n[Table]\nTitle=a\n", PlayMode::Foreground, false, 0},
+        {"a later empty title is passed over", "[Table]\nTitle=a\nTitle=\nTitle=c\n", PlayMode::Foreground, false, 1},
+        {"a repeated title counts once", "[Table]\nTitle=a\nTitle=c\nTitle=a\nTitle=c\n", PlayMode::Foreground, false,
+         1},
+    };
+    for (const Case& c : cases) {
+        const TableSettings read = ReadTableSettings(V(c.file));
+        EXPECT_EQ(read.fault, SettingsFault::None) << c.name;
+        EXPECT_EQ(read.mode, c.mode) << c.name;
+        EXPECT_EQ(read.probeInView.has_value(), c.probeKnown) << c.name;
+        EXPECT_EQ(read.moreTitles.size(), c.moreTitles) << c.name;
+    }
+    const TableSettings faulty = ReadTableSettings(V("[Play]\nMode=background\n[Table]\nTitle=\n"));
+    EXPECT_EQ(faulty.fault, SettingsFault::EmptyTitle) << "the first title still refuses the file";
+}
+
+}  // namespace
+}  // namespace vesk::automation
