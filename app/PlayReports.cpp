@@ -35,6 +35,11 @@ public:
         if (!Post(reportClickSkipped, reinterpret_cast<LPARAM>(skipped))) delete skipped;
     }
     void PlayerBusy(bool busy) override { Post(reportPlayerBusy, busy ? 1 : 0); }
+    void TableChanged(const Text& title, automation::TableEvent event) override {
+        auto* report = new TableReport{title, event};
+        if (!Post(reportTableChanged, reinterpret_cast<LPARAM>(report))) delete report;
+    }
+    void NeedPin() override { Post(reportNeedPin, 0); }
 };
 
 }  // namespace

@@ -16,7 +16,14 @@ enum PlayReport : WPARAM {
     reportChecked,      // lParam: the table view the check used
     reportRoundClicked,  // lParam: seconds since local midnight
     reportClickSkipped,  // lParam: a SkippedClick the tray's window takes over and deletes
-    reportPlayerBusy     // lParam: 1 while a check holds back for the player, 0 when that is over
+    reportPlayerBusy,    // lParam: 1 while a check holds back for the player, 0 when that is over
+    reportTableChanged,  // lParam: a TableReport the tray's window takes over and deletes
+    reportNeedPin        // lParam: 0
+};
+
+struct TableReport {
+    Text title;
+    automation::TableEvent event;
 };
 
 struct SkippedClick {

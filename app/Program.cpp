@@ -68,6 +68,9 @@ int RunProgram(const FormFor& describe, HINSTANCE module) {
     play.SetOwnWindow(form->Window());
     TableChoice table(TableChoice::ProgramFiles());
     play.UseTable(table.Title());
+    play.SetMode(table.Mode());
+    play.UseTables(table.Titles());
+    play.SetProbeInView(table.ProbeInView());
     programPlay.store(&play);
     Tray tray(module, form->Window(), &table, &play);
     RunMessageLoop(form->Window());

@@ -3,6 +3,7 @@
 // included) leaves the old choice or the new one, never half a file or a file of zeros.
 #include "app/TableChoice.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "automation/core/SettingsFiles.h"
@@ -97,6 +98,20 @@ std::wstring RoamingAppData() {
     return length > 0 && length < MAX_PATH * 2 ? fromEnvironment : L"";
 }
 
+// The file's UTF-8 or GBK as the program's GBK, with the one check only Windows can make: that GBK has every
+// character of the title. None when it has not.
+std::optional<Text> ProgramText(const std::string& title, TextEncoding encoding) {
+    std::optional<Text> gbk;
+    if (encoding == TextEncoding::Gbk) {
+        const std::wstring wide = WideFromGbk(title);
+        if (!wide.empty() && ExactGbkFromWide(wide) == title) gbk = title;
+    } else {
+        gbk = ExactGbkFromWide(WideFromUtf8(title));
+    }
+    if (gbk && gbk->empty()) gbk.reset();
+    return gbk;
+}
+
 }  // namespace
 
 TableChoice::Files TableChoice::ProgramFiles() {
@@ -119,7 +134,7 @@ TableChoice::Files TableChoice::ProgramFiles() {
 TableChoice::TableChoice(Files files) : TableChoice(std::move(files), FileCalls()) {}
 
 TableChoice::TableChoice(Files files, FileCalls calls)
-    : files_(std::move(files)), calls_(std::move(calls)), title_(automation::defaultTableTitle) {
+    : files_(std::move(files)), calls_(std::move(calls)), title_(automation::defaultTableTitle), titles_{title_} {
     using namespace automation;
     const SettingsPlace place = SettingsToRead(LookAt(files_.besideProgram), LookAt(files_.appData));
     if (place == SettingsPlace::None) return;
@@ -133,18 +148,17 @@ TableChoice::TableChoice(Files files, FileCalls calls)
     } else {
         settings = ReadTableSettings(View(read.bytes));
     }
+    mode_ = settings.mode;
+    probe_ = settings.probeInView;
     if (settings.title) {
-        // The file's UTF-8 or GBK becomes the program's GBK here, with the one check only Windows can make:
-        // that GBK has every character of the title.
-        std::optional<Text> gbk;
-        if (settings.encoding == TextEncoding::Gbk) {
-            const std::wstring wide = WideFromGbk(*settings.title);
-            if (!wide.empty() && ExactGbkFromWide(wide) == *settings.title) gbk = *settings.title;
-        } else {
-            gbk = ExactGbkFromWide(WideFromUtf8(*settings.title));
-        }
-        if (gbk && !gbk->empty()) {
+        if (const std::optional<Text> gbk = ProgramText(*settings.title, settings.encoding)) {
             title_ = *gbk;
+            titles_ = {title_};
+            // A later title that GBK cannot hold is passed over, as the reader passes over one that is no title.
+            for (const std::string& more : settings.moreTitles) {
+                const std::optional<Text> other = ProgramText(more, settings.encoding);
+                if (other && std::find(titles_.begin(), titles_.end(), *other) == titles_.end()) titles_.push_back(*other);
+            }
             return;
         }
         settings.fault = SettingsFault::TitleNotGbk;
@@ -160,13 +174,55 @@ std::optional<automation::Notice> TableChoice::TakeStartupNotice() {
 }
 
 std::optional<automation::Notice> TableChoice::Choose(const Text& title) {
-    using namespace automation;
     title_ = title;
-    const bool isDefault = title == defaultTableTitle;
+    titles_.erase(std::remove(titles_.begin(), titles_.end(), title), titles_.end());
+    titles_.insert(titles_.begin(), title);
+    // Foreground play plays one table: choosing it there unticks the others of background play.
+    if (mode_ == automation::PlayMode::Foreground) titles_.resize(1);
+    return Write();
+}
+
+std::optional<automation::Notice> TableChoice::Toggle(const Text& title) {
+    const auto it = std::find(titles_.begin(), titles_.end(), title);
+    if (it == titles_.end()) {
+        titles_.push_back(title);
+    } else if (titles_.size() > 1) {
+        titles_.erase(it);
+    } else {
+        return std::nullopt;
+    }
+    title_ = titles_.front();
+    return Write();
+}
+
+std::optional<automation::Notice> TableChoice::ChooseMode(automation::PlayMode mode) {
+    if (mode == mode_) return std::nullopt;
+    mode_ = mode;
+    if (mode_ == automation::PlayMode::Foreground) titles_.resize(1);
+    return Write();
+}
+
+std::optional<automation::Notice> TableChoice::LearnProbe(automation::Point point) {
+    if (probe_ && probe_->x == point.x && probe_->y == point.y) return std::nullopt;
+    const bool kept = probe_.has_value() || mode_ == automation::PlayMode::Background;
+    probe_ = point;
+    // Foreground play needs no point of the view: remembered here, written once background play is chosen.
+    return kept ? Write() : std::nullopt;
+}
+
+std::optional<automation::Notice> TableChoice::Write() {
+    using namespace automation;
+    SettingsToWrite settings;
+    settings.mode = mode_;
+    if (mode_ == PlayMode::Background) settings.probeInView = probe_;
+    const bool onlyDefault = titles_.size() == 1 && titles_.front() == defaultTableTitle;
+    if (!onlyDefault) {
+        for (const Text& title : titles_) settings.utf8Titles.push_back(Utf8FromWide(WideFromGbk(title)));
+    }
+    const bool isDefault = onlyDefault && mode_ == PlayMode::Foreground;
     // The default is the absence of a choice: with no file there is nothing to remove.
     if (isDefault && !Exists(files_.besideProgram) && !Exists(files_.appData)) return std::nullopt;
-    const std::string utf8 = Utf8FromWide(WideFromGbk(title));
-    const std::string content = TableSettingsFile(isDefault ? std::nullopt : std::optional<std::string_view>(utf8));
+    const std::string content = SettingsFile(settings);
     // Removing the key from the APPDATA file alone, when that is the one read, leaves no file beside the program.
     const bool onlyAppData = isDefault && !Exists(files_.besideProgram);
     DWORD besideError = ERROR_PATH_NOT_FOUND;

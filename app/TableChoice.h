@@ -7,7 +7,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "automation/core/BackgroundPlay.h"
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
 
@@ -47,12 +49,27 @@ public:
     // folder could not be written (naming where), and when neither file can be written.
     std::optional<automation::Notice> Choose(const Text& title);
 
+    // Background play: the tables ticked (GBK; the first is also the table of foreground play), the mode and
+    // the view's point that shows the probe. Each change is written down as a choice is; the probe point only
+    // once background play has been chosen, so that foreground play's file stays as it was.
+    const std::vector<Text>& Titles() const { return titles_; }
+    automation::PlayMode Mode() const { return mode_; }
+    std::optional<automation::Point> ProbeInView() const { return probe_; }
+    // Ticks `title`, or unticks it while another stays ticked.
+    std::optional<automation::Notice> Toggle(const Text& title);
+    std::optional<automation::Notice> ChooseMode(automation::PlayMode mode);
+    std::optional<automation::Notice> LearnProbe(automation::Point point);
+
 private:
+    std::optional<automation::Notice> Write();
     DWORD Save(const std::wstring& path, const std::string& content) const;
 
     Files files_;
     FileCalls calls_;
     Text title_;
+    std::vector<Text> titles_;
+    automation::PlayMode mode_ = automation::PlayMode::Foreground;
+    std::optional<automation::Point> probe_;
     std::optional<automation::Notice> startupNotice_;
 };
 

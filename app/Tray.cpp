@@ -3,6 +3,9 @@
 // only on their way to the shell.
 #include "app/Tray.h"
 
+#include <memory>
+#include <optional>
+
 #include "app/PlayReports.h"
 #include "app/TableChoice.h"
 #include "app/TableMenu.h"
@@ -19,7 +22,7 @@ namespace vesk {
 
 namespace {
 
-enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2, commandFirstTable = 100 };
+enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2, commandBackground = 3, commandFirstTable = 100 };
 
 HICON LoadSmallIcon(HINSTANCE module) {
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -49,7 +52,7 @@ Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table, automation::Play* p
     static const bool registered = (RegisterExitRoutine(RemoveTrayIcon), true);
     (void)registered;
     if (!RegisterTrayClass(module, &Tray::WindowProc)) return;
-    const std::wstring tip = WideFromGbk(status_.Tooltip());
+    const std::wstring tip = WideFromGbk(Tooltip());
     // A hidden top-level window, not a message-only one: only top-level windows hear TaskbarCreated.
     window_ = CreateWindowExW(WS_EX_TOOLWINDOW, trayWindowClass, tip.c_str(), WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               module, this);
@@ -89,7 +92,7 @@ LRESULT CALLBACK Tray::WindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         // Explorer started again and knows no icon: ours comes back with the tooltip it had.
-        AddTrayIcon(window_, icon_, WideFromGbk(status_.Tooltip()));
+        AddTrayIcon(window_, icon_, WideFromGbk(Tooltip()));
         return 0;
     }
     switch (message) {
@@ -125,34 +128,64 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
     std::vector<Notice> notices;
     switch (report) {
         case reportPinned:
+            // Where this pin put the probe in the view is where background play reads it, for every table.
+            if (table_ && play_ && play_->ProbeInView()) {
+                if (auto notSaved = table_->LearnProbe(*play_->ProbeInView())) notices.push_back(*notSaved);
+            }
             if (detail != 0) {
-                notices = status_.PinPressed(true);
+                for (Notice& n : status_.PinPressed(true)) notices.push_back(n);
                 for (Notice& n : status_.PinLanded(sight())) notices.push_back(n);
                 notices = withRights(notices);
             } else {
-                notices = withRights(status_.PinPressed(false, OtherOpenTables()));
+                for (Notice& n : withRights(status_.PinPressed(false, OtherOpenTables()))) notices.push_back(n);
             }
             break;
-        case reportStarted: notices = withRights(status_.StartPressed(sight())); break;
+        case reportStarted:
+            if (Background()) {
+                notices = background_.Started(play_->Tables());
+            } else {
+                notices = withRights(status_.StartPressed(sight()));
+            }
+            break;
+        case reportTableChanged: {
+            const std::unique_ptr<TableReport> changed(reinterpret_cast<TableReport*>(detail));
+            SYSTEMTIME now;
+            GetLocalTime(&now);
+            notices = background_.Table(changed->title, changed->event, {now.wHour, now.wMinute, now.wSecond});
+            break;
+        }
+        case reportNeedPin: notices = background_.NeedPin(); break;
         case reportClickSkipped: {
             const std::unique_ptr<SkippedClick> skipped(reinterpret_cast<SkippedClick*>(detail));
             notices = status_.ClickSkipped(skipped->spot, skipped->inTheWay, skipped->why);
             break;
         }
         case reportPlayerBusy: notices = status_.PlayerBusy(detail != 0); break;
-        case reportStopped: notices = status_.StopPressed(); break;
+        case reportStopped:
+            notices = status_.StopPressed();
+            background_.Stopped();
+            break;
         case reportChecked: notices = status_.Checked(sight()); break;
         case reportRoundClicked: {
             const int seconds = static_cast<int>(detail);
-            notices = status_.RoundClicked({seconds / 3600, seconds / 60 % 60, seconds % 60});
+            const automation::TimeOfDay at{seconds / 3600, seconds / 60 % 60, seconds % 60};
+            notices = Background() ? background_.RoundClicked(at) : status_.RoundClicked(at);
             break;
         }
         default: return;
     }
-    const std::wstring tip = WideFromGbk(status_.Tooltip());
+    ShowTooltip();
+    Show(notices);
+}
+
+bool Tray::Background() const { return play_ && play_->Mode() == automation::PlayMode::Background; }
+
+Text Tray::Tooltip() const { return Background() ? background_.Tooltip() : status_.Tooltip(); }
+
+void Tray::ShowTooltip() {
+    const std::wstring tip = WideFromGbk(Tooltip());
     SetWindowTextW(window_, tip.c_str());
     SetTrayTip(tip);
-    Show(notices);
 }
 
 // The play's table, which the choice hands it; without a play, the choice itself, else the default.
@@ -195,8 +228,13 @@ void Tray::ShowMenu() {
     // Listed as they are when the menu opens.
     std::vector<automation::TableMenuItem> tables;
     if (table_) {
-        tables = automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
+        tables = Background() ? automation::TableMenuItems(play_->Tables(), automation::OpenTableTitles())
+                              : automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
         AppendTableMenu(menu, tables, commandFirstTable);
+        if (play_) {
+            AppendMenuW(menu, MF_STRING | (Background() ? MF_CHECKED : MF_UNCHECKED), commandBackground,
+                        WideFromGbk("后台挂机（不占用鼠标）").c_str());
+        }
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
     AppendMenuW(menu, MF_STRING, commandExit, WideFromGbk("退出").c_str());
@@ -215,19 +253,32 @@ void Tray::ShowMenu() {
     if (chosen == commandShowMain) BringOwnerToFront();
     // As the close button would: the main window's end ends the program, with the icon.
     if (chosen == commandExit) PostMessageW(owner_, WM_CLOSE, 0, 0);
+    if (chosen == commandBackground) ToggleBackground();
     if (chosen >= commandFirstTable && chosen - commandFirstTable < tables.size()) {
         ChooseTable(tables[chosen - commandFirstTable].title);
     }
 }
 
-// At once for the next pin and start, the tooltip and the notices; written down for the next run.
+// At once for the next pin and start, the tooltip and the notices; written down for the next run. In
+// background play a table is ticked or unticked, and plays or stops at once while play goes on.
 void Tray::ChooseTable(const Text& title) {
-    std::optional<automation::Notice> notSaved = table_->Choose(title);
-    if (play_) play_->UseTable(table_->Title());
+    std::optional<automation::Notice> notSaved = Background() ? table_->Toggle(title) : table_->Choose(title);
+    if (play_) play_->UseTables(table_->Titles());
     status_.TableChosen(TableInUse());
-    const std::wstring tip = WideFromGbk(status_.Tooltip());
-    SetWindowTextW(window_, tip.c_str());
-    SetTrayTip(tip);
+    ShowTooltip();
+    if (notSaved) Show({*notSaved});
+}
+
+// The other mode ends the play of this one: 开始挂机 starts the new one, so that the mouse is never taken
+// without the player's word.
+void Tray::ToggleBackground() {
+    using automation::PlayMode;
+    const PlayMode mode = Background() ? PlayMode::Foreground : PlayMode::Background;
+    std::optional<automation::Notice> notSaved = table_->ChooseMode(mode);
+    play_->SetMode(mode);
+    play_->UseTables(table_->Titles());
+    status_.TableChosen(TableInUse());
+    ShowTooltip();
     if (notSaved) Show({*notSaved});
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "automation/core/BackgroundPlay.h"
 #include "automation/core/PlayStatus.h"
 
 namespace vesk {
@@ -41,6 +42,10 @@ private:
     void Show(const std::vector<automation::Notice>& notices);
     void ShowMenu();
     void ChooseTable(const Text& title);
+    void ToggleBackground();
+    bool Background() const;
+    Text Tooltip() const;
+    void ShowTooltip();
     std::vector<Text> OtherOpenTables() const;
     const Text& TableInUse() const;
     void AfterInput(std::function<void()> action);
@@ -55,6 +60,7 @@ private:
     UINT taskbarCreated_ = 0;
     int notices_ = 0;
     automation::PlayStatus status_;
+    automation::BackgroundStatus background_;
 };
 
 }  // namespace vesk

@@ -70,16 +70,26 @@ Text ShortenTitle(std::string_view gbk, std::size_t maxCharacters) {
 }
 
 std::vector<TableMenuItem> TableMenuItems(std::string_view inUse, std::vector<Text> open) {
+    return TableMenuItems(std::vector<Text>{Text(inUse)}, std::move(open));
+}
+
+std::vector<TableMenuItem> TableMenuItems(const std::vector<Text>& ticked, std::vector<Text> open) {
     std::sort(open.begin(), open.end(), [](const Text& a, const Text& b) { return NaturalLess(a, b); });
     open.erase(std::unique(open.begin(), open.end()), open.end());
     std::vector<TableMenuItem> items;
     const auto isOpen = [&](std::string_view title) { return std::find(open.begin(), open.end(), title) != open.end(); };
-    items.push_back({Text(defaultTableTitle), MenuLabel(defaultTableTitle) + "（默认）", inUse == defaultTableTitle,
+    const auto isTicked = [&](std::string_view title) {
+        return std::find(ticked.begin(), ticked.end(), title) != ticked.end();
+    };
+    items.push_back({Text(defaultTableTitle), MenuLabel(defaultTableTitle) + "（默认）", isTicked(defaultTableTitle),
                      isOpen(defaultTableTitle)});
-    if (inUse != defaultTableTitle && !isOpen(inUse)) items.push_back({Text(inUse), MenuLabel(inUse), true, false});
+    for (const Text& title : ticked) {
+        const bool listed = std::any_of(items.begin(), items.end(), [&](const TableMenuItem& i) { return i.title == title; });
+        if (!listed && !isOpen(title)) items.push_back({title, MenuLabel(title), true, false});
+    }
     for (const Text& title : open) {
         if (title == defaultTableTitle) continue;
-        items.push_back({title, MenuLabel(title), title == inUse, true});
+        items.push_back({title, MenuLabel(title), isTicked(title), true});
     }
     return items;
 }

@@ -28,5 +28,8 @@ struct TableMenuItem {
 // the check mark is always somewhere; then the open tables, each once, in natural order ("第 2 桌" before
 // "第 10 桌"). `open` holds the titles of the open tables.
 std::vector<TableMenuItem> TableMenuItems(std::string_view inUse, std::vector<Text> open);
+// The same with several tables ticked (background play): each ticked table that is not open is listed after
+// the default, in the order given.
+std::vector<TableMenuItem> TableMenuItems(const std::vector<Text>& ticked, std::vector<Text> open);
 
 }  // namespace vesk::automation

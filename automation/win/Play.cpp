@@ -10,6 +10,7 @@
 #include "automation/win/GameWindows.h"
 #include "automation/win/PlayActors.h"
 #include "automation/win/PlayGuards.h"
+#include "automation/win/TableScale.h"
 #include "runtime/win/WindowTimer.h"
 
 namespace vesk::automation {
@@ -85,8 +86,8 @@ void Run::KeepWorker(HANDLE thread) {
 }
 
 Play::Play(WindowTimer* timer, HWND ownWindow)
-    : timer_(timer), ownWindow_(ownWindow), table_(defaultTableTitle),
-      observer_(std::make_shared<std::atomic<PlayObserver*>>(nullptr)),
+    : timer_(timer), ownWindow_(ownWindow), table_(defaultTableTitle), tables_{Text(defaultTableTitle)},
+      foregroundRun_(std::make_shared<std::atomic<const Run*>>(nullptr)), observer_(std::make_shared<std::atomic<PlayObserver*>>(nullptr)),
       ending_(SharedHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
 
 Play::~Play() {
@@ -154,6 +155,7 @@ void Play::Pin() {
     if (DeferredWhileHoldingInput([this] { Pin(); }, true)) return;
     MainThreadTurn turn = Turn();
     const HWND view = PinOnMainThread(turn, table_, desktopWindow, CurrentRun());
+    LearnProbe(view);
     ClearOwnWindow(ownWindow_, view);
     Tell([&](PlayObserver& o) { o.Pinned(view); });
     RunDeferred();
@@ -164,9 +166,68 @@ std::shared_ptr<Run> Play::NewRun(const Text& title) {
     return std::make_shared<Run>(title, input_.Shared(), ending_, ownWindow_, observer_);
 }
 
+// Where the pinned table shows the probe, in the view's own layout: the same point of every table of the client,
+// wherever the table lies later and whatever covers it.
+void Play::LearnProbe(HWND view) {
+    if (!view || !IsWindow(view)) return;
+    POINT origin{0, 0};
+    RECT client{};
+    if (!ClientToScreen(view, &origin) || !GetClientRect(view, &client)) return;
+    const Scale scale = TableScale(view);
+    const auto point = LayoutPointUnder(TableOffset(view, probePoint), {origin.x, origin.y},
+                                        {client.right, client.bottom}, scale.physical, scale.layout);
+    if (point) probeInView_ = point;
+}
+
+void Play::SetMode(PlayMode mode) {
+    if (mode == mode_) return;
+    if (!runs_.empty()) Stop();
+    mode_ = mode;
+}
+
+void Play::UseTables(std::vector<Text> titles) {
+    if (titles.empty()) titles.push_back(Text(defaultTableTitle));
+    tables_ = std::move(titles);
+    table_ = tables_.front();
+    if (mode_ != PlayMode::Background || runs_.empty()) return;
+    std::vector<std::shared_ptr<Run>> ended;
+    for (const std::shared_ptr<Run>& run : runs_) {
+        if (std::find(tables_.begin(), tables_.end(), run->Title()) == tables_.end()) ended.push_back(run);
+    }
+    for (const std::shared_ptr<Run>& run : ended) StopRun(*run);
+    if (runs_.empty()) return;
+    for (const Text& title : tables_) {
+        const bool playing =
+            std::any_of(runs_.begin(), runs_.end(), [&](const auto& run) { return run->Title() == title; });
+        if (!playing) StartBackgroundRun(title);
+    }
+}
+
+// Every table ticked, each in a run and on a thread of its own: one table's rest holds no other's check.
+void Play::StartBackground() {
+    if (!runs_.empty()) return;
+    if (!probeInView_) {
+        Tell([](PlayObserver& o) { o.NeedPin(); });
+        return;
+    }
+    foregroundRun_->store(nullptr);
+    KeepAwake(true);
+    Tell([](PlayObserver& o) { o.Started(nullptr); });
+    for (const Text& title : tables_) StartBackgroundRun(title);
+}
+
+void Play::StartBackgroundRun(const Text& title) {
+    const std::shared_ptr<Run> run = NewRun(title);
+    run->background = Run::Background{*probeInView_, foregroundRun_};
+    run->UseView(FindGameView(title));
+    runs_.push_back(run);
+    run->KeepWorker(StartBackgroundWorker(run));
+}
+
 void Play::Start() {
     input_.Mouse().PlayerAskedTool();
     if (DeferredWhileHoldingInput([this] { Start(); }, true)) return;
+    if (mode_ == PlayMode::Background) return StartBackground();
     if (runs_.empty()) runs_.push_back(NewRun(table_));
     StartIn(runs_.front(), table_);
 }
@@ -208,6 +269,7 @@ void Play::StopRun(const Run& run) {
     if (it == runs_.end()) return;
     if (runs_.size() == 1) return Stop();
     SetEvent((*it)->Stop());
+    if (foregroundRun_->load() == it->get()) foregroundRun_->store(nullptr);
     runs_.erase(it);
 }
 
@@ -223,7 +285,8 @@ void Play::OnTick() {
     const std::vector<std::shared_ptr<Run>> playing = runs_;
     MainThreadTurn turn = Turn();
     for (const std::shared_ptr<Run>& run : playing) {
-        if (run->Stopping() || quitSeen_) continue;
+        // A table played in the background checks on its own thread, in the foreground too after a fall back.
+        if (run->Stopping() || quitSeen_ || run->background) continue;
         CheckOnMainThread(turn, run);
     }
     mainCheckRunning_ = false;

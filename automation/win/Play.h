@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/core/BackgroundPlay.h"
 #include "automation/core/PlayStatus.h"
 #include "automation/core/PressDecision.h"
 #include "runtime/core/Bytes.h"
@@ -46,6 +47,11 @@ public:
     // A check found the trigger while the player was using the computer and held back (true), or a later
     // check did not have to (false); told when it changes.
     virtual void PlayerBusy(bool /*busy*/) {}
+    // What a table played in the background found, named by its title (GBK); told when it changes, and for
+    // every round posted.
+    virtual void TableChanged(const Text& /*title*/, TableEvent /*event*/) {}
+    // Background play was asked for before any pin had shown where the view holds the probe.
+    virtual void NeedPin() {}
 };
 
 // What every sequence that uses the mouse shares, whichever run and thread it belongs to: the mutex that
@@ -137,6 +143,17 @@ public:
     std::atomic<int> rounds{0};   // rounds with both presses made
     std::atomic<int> skipped{0};  // presses not made because another window lay over the game
 
+    // Background play: where the view shows the probe, and which run plays in the foreground for a client
+    // whose picture cannot be read (there is one mouse, so one such run). Set before the run's worker starts;
+    // none for foreground play.
+    struct Background {
+        Point probeInView;
+        std::shared_ptr<std::atomic<const Run*>> foregroundRun;
+    };
+    std::optional<Background> background;
+    std::atomic<bool> fellBack{false};  // played in the foreground from now on
+    std::atomic<int> posted{0};         // background rounds, both clicks posted
+
 private:
     Text title_;
     UniqueHandle stop_;
@@ -170,6 +187,16 @@ public:
     // the view they were given until the next pin or start: their probe still sees the table pinned before.
     void UseTable(Text title) { table_ = std::move(title); }
     const Text& Table() const { return table_; }
+
+    // Background play: how 开始挂机 plays, the tables it plays in the background (the first is also the table
+    // of foreground play), and the view's point that shows the probe, learnt from the last pin or kept from
+    // before. Changing the mode stops play; changing the tables while they play starts and stops their runs.
+    void SetMode(PlayMode mode);
+    PlayMode Mode() const { return mode_; }
+    void UseTables(std::vector<Text> titles);
+    const std::vector<Text>& Tables() const { return tables_; }
+    void SetProbeInView(std::optional<Point> point) { probeInView_ = point; }
+    std::optional<Point> ProbeInView() const { return probeInView_; }
 
     // The main window's buttons and timer.
     void Pin();
@@ -214,6 +241,9 @@ private:
     bool ShuttingDown() const;
     void StartIn(const std::shared_ptr<Run>& run, const Text& title);
     std::shared_ptr<Run> NewRun(const Text& title);
+    void StartBackground();
+    void StartBackgroundRun(const Text& title);
+    void LearnProbe(HWND view);
     template <class Report>
     void Tell(Report report) const {
         if (PlayObserver* o = observer_->load()) report(*o);
@@ -222,6 +252,10 @@ private:
     WindowTimer* timer_;
     HWND ownWindow_;
     Text table_;
+    PlayMode mode_ = PlayMode::Foreground;
+    std::vector<Text> tables_;
+    std::optional<Point> probeInView_;
+    std::shared_ptr<std::atomic<const Run*>> foregroundRun_;
     Run::ObserverSlot observer_;
     // Set once when the program ends: every worker wakes from its pause and stops.
     std::shared_ptr<void> ending_;

@@ -3,6 +3,7 @@
 // forever.
 #include "automation/win/PlayActors.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -12,6 +13,7 @@
 #include "automation/win/Mouse.h"
 #include "automation/win/PlayGuards.h"
 #include "automation/win/ScreenLayout.h"
+#include "automation/win/TablePicture.h"
 #include "automation/win/TableScale.h"
 #include "recognition/Recognizer.h"
 #include "runtime/core/Sleep.h"
@@ -144,6 +146,143 @@ DWORD WINAPI WorkerRoutine(void* parameter) {
     return 0;
 }
 
+// What a background run keeps from one check to the next: the table's picture, the check on it, the watch on
+// the rounds, what it last told about the table.
+struct BackgroundSight {
+    TablePicture picture;
+    PictureCheck check;
+    RoundEffectWatch watch;
+    bool roundBefore = false;  // a round was posted since the last check
+    bool pictureFails = false;
+    std::optional<TableEvent> told;
+};
+
+// A check of a table played in the background: the probe from the table's own picture, the clicks posted to
+// its view, the same steps and rest as in the foreground. No input is made, the cursor is not moved and the
+// table is neither raised nor activated, so it takes no turn of the mouse.
+class BackgroundCycle final : public CycleActor {
+public:
+    BackgroundCycle(std::shared_ptr<Run> run, BackgroundSight& sight) : run_(std::move(run)), sight_(sight) {}
+
+    Color ReadProbe() override {
+        const HWND view = PlayableView();
+        if (!view) return CLR_INVALID;
+        const Point probe = run_->background->probeInView;
+        const std::optional<Color> picture = sight_.picture.Read(view, probe);
+        PictureLook look;
+        look.painted = picture.has_value();
+        look.picture = picture.value_or(CLR_INVALID);
+        // Where the screen shows the table itself, the picture must show what the screen does.
+        const Scale scale = TableScale(view);
+        POINT at{0, 0};
+        ClientToScreen(view, &at);
+        at.x += ScaleLength(probe.x, scale);
+        at.y += ScaleLength(probe.y, scale);
+        if (!ScreenLocked() && OnAScreen(at) && LookAtPoint(at, run_->tableFrame.load()).onTable && recognizer) {
+            look.uncovered = true;
+            look.screen = recognizer->GetPixelColor(at.x, at.y);
+        }
+        if (sight_.check.Look(look) == PictureCheck::Verdict::Fails) {
+            sight_.pictureFails = true;
+            return CLR_INVALID;
+        }
+        return look.painted ? look.picture : CLR_INVALID;
+    }
+    void RecordProbe(Color color) override {
+        run_->lastProbeColor.store(color);
+        ++run_->checks;
+        if (sight_.watch.Checked(color == triggerColor, sight_.roundBefore)) Tell(TableEvent::NoEffect);
+        sight_.roundBefore = false;
+    }
+    bool Pause(std::uint32_t ms) override {
+        HANDLE events[2] = {run_->Stop(), run_->Ending()};
+        return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
+    }
+    // Posted in the view's own layout pixels: Windows passes a posted message on as it is, unscaled.
+    void MoveToGameView(Point point) override {
+        at_ = MAKELPARAM(point.x, point.y);
+        if (!run_->Stopping()) PostMessageW(run_->gameView.load(), WM_MOUSEMOVE, 0, at_);
+    }
+    void ClickAtCursor() override {
+        if (run_->Stopping()) return;
+        const HWND view = run_->gameView.load();
+        const bool posted = PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at_) && PostMessageW(view, WM_LBUTTONUP, 0, at_);
+        if (posted && ++clicks_ == 2) {
+            ++run_->posted;
+            sight_.roundBefore = true;
+            run_->Tell([&](PlayObserver& o) { o.TableChanged(run_->Title(), TableEvent::RoundPosted); });
+        }
+    }
+
+private:
+    // The view of the run's table when it can be played now: looked up again once its window has gone, none
+    // while there is no window of its title or the table is minimised.
+    HWND PlayableView() {
+        HWND view = run_->gameView.load();
+        if (!view || !IsWindow(view)) {
+            view = FindGameView(run_->Title());
+            run_->UseView(view);
+        }
+        if (!view) {
+            Tell(TableEvent::Missing);
+            return nullptr;
+        }
+        if (IsIconic(run_->tableFrame.load())) {
+            Tell(TableEvent::Minimised);
+            return nullptr;
+        }
+        Tell(TableEvent::Found);
+        return view;
+    }
+    // Each once until the table's state changes; Found only as the end of a problem told before.
+    void Tell(TableEvent event) {
+        if (event != TableEvent::NoEffect) {
+            const std::optional<TableEvent> before = std::exchange(sight_.told, event);
+            if (before == event || (event == TableEvent::Found && !before)) return;
+        }
+        run_->Tell([&](PlayObserver& o) { o.TableChanged(run_->Title(), event); });
+    }
+
+    std::shared_ptr<Run> run_;
+    BackgroundSight& sight_;
+    LPARAM at_ = 0;
+    int clicks_ = 0;
+};
+
+DWORD WINAPI BackgroundRoutine(void* parameter) {
+    struct CountedOut {
+        ~CountedOut() { LiveWorkers().Remove(); }
+    } countedOut;
+    std::unique_ptr<std::shared_ptr<Run>> handOver(static_cast<std::shared_ptr<Run>*>(parameter));
+    const std::shared_ptr<Run> run = *handOver;
+    BackgroundSight sight;
+    ULONGLONG due = GetTickCount64();
+    HANDLE events[2] = {run->Stop(), run->Ending()};
+    while (!run->Stopping()) {
+        if (run->fellBack) {
+            WorkerCycle cycle(run);
+            RunCheckCycle(cycle);
+        } else {
+            BackgroundCycle cycle(run, sight);
+            RunCheckCycle(cycle);
+            if (sight.pictureFails) {
+                // One mouse, so one table in the foreground: the first whose picture fails takes it.
+                const Run* none = nullptr;
+                const bool takes = run->background->foregroundRun->compare_exchange_strong(none, run.get());
+                const TableEvent event = takes ? TableEvent::FellBack : TableEvent::StoppedNoRead;
+                run->Tell([&](PlayObserver& o) { o.TableChanged(run->Title(), event); });
+                if (!takes) break;
+                run->fellBack = true;
+            }
+        }
+        // As the timer's ticks: every 2 s, and at once after a check that took longer.
+        const ULONGLONG now = GetTickCount64();
+        due = std::max<ULONGLONG>(due + checkPeriod, now);
+        if (WaitForMultipleObjects(2, events, FALSE, static_cast<DWORD>(due - now)) != WAIT_TIMEOUT) break;
+    }
+    return 0;
+}
+
 // The main thread's hold on the mouse, the same for a check and for the pin.
 class MainThreadInput {
 public:
@@ -256,17 +395,25 @@ private:
 
 bool WaitForWorkers(std::uint32_t ms) { return LiveWorkers().WaitForNone(ms); }
 
-HANDLE StartCheckWorker(const std::shared_ptr<Run>& run) {
+namespace {
+
+HANDLE StartCounted(DWORD(WINAPI* routine)(void*), const std::shared_ptr<Run>& run) {
     auto* handOver = new std::shared_ptr<Run>(run);
     // Counted before it exists, so that the exit's wait cannot miss a worker that has not run yet.
     LiveWorkers().Add();
-    HANDLE thread = StartThread(WorkerRoutine, handOver);
+    HANDLE thread = StartThread(routine, handOver);
     if (!thread) {
         delete handOver;
         LiveWorkers().Remove();
     }
     return thread;
 }
+
+}  // namespace
+
+HANDLE StartCheckWorker(const std::shared_ptr<Run>& run) { return StartCounted(WorkerRoutine, run); }
+
+HANDLE StartBackgroundWorker(const std::shared_ptr<Run>& run) { return StartCounted(BackgroundRoutine, run); }
 
 void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run) {
     MainThreadCycle cycle(turn, run);

@@ -24,6 +24,10 @@ struct MainThreadTurn {
 // counted (WaitForWorkers) from before it exists until its last act.
 HANDLE StartCheckWorker(const std::shared_ptr<Run>& run);
 
+// Starts the worker of a table played in the background: a check every 2 s until the run stops, each reading
+// the table's own picture and posting its clicks to the view; null when the thread cannot be made.
+HANDLE StartBackgroundWorker(const std::shared_ptr<Run>& run);
+
 // One check of `run` on the main thread: its pauses handle the thread's messages.
 void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run);
 
