@@ -21,6 +21,15 @@ bool ToolTray::WaitForTooltip(const std::wstring& expected, DWORD ms) const {
 }
 
 bool ToolTray::ChooseTable(int index) const {
+    std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_RIGHT};
+    keys.insert(keys.end(), index, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    return MenuKeys(keys);
+}
+
+bool ToolTray::ToggleBackground() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
+
+bool ToolTray::MenuKeys(const std::vector<WORD>& keys) const {
     PostMessageW(window_, trayIconMessage, 1, WM_RBUTTONUP);
     HWND menu = WaitForWindow([&]() -> HWND {
         HWND found = FindProcessWindow(processId_, L"#32768");
@@ -28,9 +37,6 @@ bool ToolTray::ChooseTable(int index) const {
     });
     if (!menu) return false;
     MoveCursorAwayFrom(menu);
-    std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_RIGHT};
-    keys.insert(keys.end(), index, VK_DOWN);
-    keys.push_back(VK_RETURN);
     for (WORD key : keys) {
         keybd_event(static_cast<BYTE>(key), 0, 0, 0);
         keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);

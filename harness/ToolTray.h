@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "harness/ToolProcess.h"
 
@@ -19,8 +20,11 @@ public:
     bool WaitForTooltip(const std::wstring& expected, DWORD ms) const;
     // Through the menu as a player does with the keyboard: 选择游戏桌, then the item `index` of its submenu.
     bool ChooseTable(int index) const;
+    // Through the menu the same way: 后台挂机（不占用鼠标）, which follows 选择游戏桌.
+    bool ToggleBackground() const;
 
 private:
+    bool MenuKeys(const std::vector<WORD>& keys) const;
     DWORD processId_ = 0;
     HWND window_ = nullptr;
 };

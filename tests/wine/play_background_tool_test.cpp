@@ -1,0 +1,129 @@
+// Background play through the program itself, across processes as a player has it: chosen in the icon's menu
+// and written down, the probe point learnt from a pin, and, where the table's picture cannot be had (Wine's
+// PrintWindow does not reach into another process, as a game drawn past GDI would not show on Windows), the
+// fall back to the foreground with its real clicks and its notice.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/StandinTable.h"
+#include "harness/ToolProcess.h"
+#include "harness/ToolTray.h"
+#include "harness/WineTest.h"
+#include "runtime/win/TextConvert.h"
+#include "tests/wine/support/ExpectClicks.h"
+
+namespace vesk::test {
+namespace {
+
+const std::wstring defaultTitle = L"百人牛牛 ［ 1000入场 - 第 1 桌 ］";
+
+// The program copied into a folder of its own under the temporary folder, removed with what it holds.
+class ProgramCopy {
+public:
+    ProgramCopy() {
+        wchar_t temp[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"后台挂机 " + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        copied_ = CopyFileW((ProgramFolder() + L"\\VeskAutoPlay.exe").c_str(), Program().c_str(), FALSE) != FALSE;
+    }
+    ~ProgramCopy() {
+        for (const wchar_t* name : {L"VeskAutoPlay.exe", L"VeskAutoPlay.ini", L"VeskAutoPlay.ini.new"}) {
+            DeleteFileW((folder_ + L"\\" + name).c_str());
+        }
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Ready() const { return copied_; }
+    std::wstring Program() const { return folder_ + L"\\VeskAutoPlay.exe"; }
+    std::wstring Settings() const { return folder_ + L"\\VeskAutoPlay.ini"; }
+    bool Write(const std::string& bytes) const {
+        HANDLE file = CreateFileW(Settings().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        DWORD written = 0;
+        const bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        return ok && written == bytes.size();
+    }
+
+private:
+    std::wstring folder_;
+    bool copied_ = false;
+};
+
+// The menu's check item written down at once; 开始挂机 before any pin plays nothing and says why; the pin
+// learns where the view shows the probe and writes that down too.
+TEST(BackgroundTool, ChosenInTheMenuNeedsOnePinAndKeepsWhatItLearnt) {
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Ready());
+    StandinTable table({.at = {150, 60}, .desktop = true, .armed = true});
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool(copy.Program());
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    ASSERT_TRUE(tray.ToggleBackground());
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("Mode=background") != std::string::npos; },
+                          3000));
+    EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=background\r\n");
+    EXPECT_TRUE(tray.WaitForTooltip(L"Vesk棋牌挂机辅助：未开始后台挂机", 2000)) << Utf8FromWide(tray.Tooltip());
+
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 3000));
+    EXPECT_NE(tray.LastNotice().find(L"后台挂机前请先点击一次窗口固定"), std::wstring::npos)
+        << Utf8FromWide(tray.LastNotice());
+    PumpUntil(start + 2500);
+    EXPECT_TRUE(ClicksSince(table, start).empty()) << "played without knowing where to look";
+
+    const std::uint64_t pin = tool.PressPin();
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("ProbeInView") != std::string::npos; },
+                          pin + 6000 - GetTickCount64()))
+        << ReadWholeFile(copy.Settings());
+    EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n");
+
+    // Back to the foreground: written down, and the tooltip is foreground play's again.
+    ASSERT_TRUE(tray.ToggleBackground());
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("Mode=foreground") != std::string::npos; },
+                          3000));
+    EXPECT_TRUE(tray.WaitForTooltip(L"Vesk棋牌挂机辅助：未开始挂机", 2000)) << Utf8FromWide(tray.Tooltip());
+}
+
+// A table of another process: Wine paints nothing of it for PrintWindow, so the picture check fails, the
+// notice names the table, and that table is played in the foreground, pinned, with real clicks.
+TEST(BackgroundTool, ATableWhosePictureCannotBeReadFallsBackToTheForeground) {
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Ready());
+    ASSERT_TRUE(copy.Write("[Table]\r\nTitle=" + Utf8FromWide(defaultTitle) +
+                           "\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n"));
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool(copy.Program());
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return tray.LastNotice().find(L"无法后台读取") != std::wstring::npos; }, 6000))
+        << Utf8FromWide(tray.LastNotice());
+    EXPECT_NE(tray.LastNotice().find(L"无法后台读取“" + defaultTitle + L"”"), std::wstring::npos);
+    EXPECT_NE(tray.LastNotice().find(L"改为前台挂机"), std::wstring::npos);
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 5000)) << "no round in the foreground";
+    const std::vector<TableClick> clicks = ClicksSince(table, start);
+    EXPECT_EQ(clicks[0].press.view.x, 616);
+    EXPECT_EQ(clicks[0].press.view.y, 616);
+    EXPECT_EQ(clicks[1].press.view.y, 386);
+    EXPECT_FALSE(clicks[0].press.posted) << "a fallen back table is clicked with the mouse";
+    EXPECT_NE(tray.Tooltip().find(L"后台挂机中，1 张游戏桌"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
+    EXPECT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已点击 1 局") != std::wstring::npos; }, 2000))
+        << Utf8FromWide(tray.Tooltip());
+    // 结束挂机 ends the fallen back run as any other.
+    table.Disarm();
+    tool.PressStop();
+    PumpFor(500);
+    const std::uint64_t stopped = GetTickCount64();
+    table.Arm();
+    PumpFor(4000);
+    EXPECT_TRUE(ClicksSince(table, stopped).empty()) << DescribeClicks(ClicksSince(table, stopped), stopped);
+}
+
+}  // namespace
+}  // namespace vesk::test
