@@ -16,12 +16,12 @@ EventLog::~EventLog() {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
 }
 
-void EventLog::Write(const char* kind, const char* button, POINT view, POINT screen) {
+void EventLog::Write(const char* kind, const char* button, POINT view, POINT screen, const char* source) {
     if (file_ == INVALID_HANDLE_VALUE) return;
     char line[160];
-    const int length = std::snprintf(line, sizeof line, "%llu %s %s %ld %ld %ld %ld\r\n",
+    const int length = std::snprintf(line, sizeof line, "%llu %s %s %ld %ld %ld %ld%s%s\r\n",
                                      static_cast<unsigned long long>(GetTickCount64()), kind, button, view.x, view.y,
-                                     screen.x, screen.y);
+                                     screen.x, screen.y, source ? " " : "", source ? source : "");
     if (length <= 0) return;
     DWORD written = 0;
     WriteFile(file_, line, static_cast<DWORD>(length), &written, nullptr);

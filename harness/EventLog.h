@@ -14,7 +14,8 @@ public:
     EventLog(const EventLog&) = delete;
     EventLog& operator=(const EventLog&) = delete;
 
-    void Write(const char* kind, const char* button, POINT view, POINT screen);
+    // `source`, where given, ends the line as one more field.
+    void Write(const char* kind, const char* button, POINT view, POINT screen, const char* source = nullptr);
 
 private:
     HANDLE file_ = INVALID_HANDLE_VALUE;

@@ -41,10 +41,12 @@ enum Command : WPARAM {
 };
 
 // One log line per event, fields separated by single spaces:
-//   <GetTickCount64 ms> <kind> <button> <view x> <view y> <screen x> <screen y>
+//   <GetTickCount64 ms> <kind> <button> <view x> <view y> <screen x> <screen y> [<source>]
 // kinds: open, press, release, popup-press and popup-release (the pop-up's, points of the pop-up), move (the view's client origin went to screen x, y), arm, disarm, close,
 // frame-zorder and view-zorder (another program asked to move that window into or out of the always-on-top
 // band; the button field says topmost or notopmost, the points are 0);
-// button: left, right, middle, or - for events without one.
+// button: left, right, middle, or - for events without one;
+// source, on the view's press and release lines only: input (real input) or posted (a message posted to the
+// view); a reader takes lines with and without it.
 
 }  // namespace vesk::standin

@@ -22,6 +22,9 @@ StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()), sca
     if (options.armed) arguments += L" --armed";
     if (options.scalePercent != 100) arguments += L" --scale " + std::to_wstring(options.scalePercent);
     if (!options.title.empty()) arguments += L" --title \"" + options.title + L"\"";
+    if (options.plays) arguments += L" --plays";
+    if (options.ignorePosted) arguments += L" --ignore-posted";
+    if (options.noPrint) arguments += L" --no-print";
     process_ = std::make_unique<ChildProcess>(ProgramFolder() + L"\\standin-table.exe", arguments);
     if (!process_->Started()) return;
     // The frame is shown after its view is made, so a visible frame has its view.
@@ -86,6 +89,8 @@ std::vector<TableRecord> ReadRecords(const std::wstring& logPath) {
         TableRecord record;
         if (fields >> record.timeMs >> record.kind >> record.button >> record.view.x >> record.view.y >>
             record.screen.x >> record.screen.y) {
+            std::string source;  // absent on the lines of the other kinds
+            record.posted = fields >> source && source == "posted";
             records.push_back(record);
         }
     }

@@ -18,6 +18,7 @@ struct TableRecord {
     std::string button;        // left, right, middle; - for the other kinds
     POINT view{};              // client coordinates of the view (0, 0 for kinds without a point)
     POINT screen{};            // screen coordinates; for open, move, arm, disarm and close the view's origin
+    bool posted = false;       // press, release: a message posted to the view, not real input
 };
 
 class StandinTable {
@@ -28,6 +29,9 @@ public:
         bool armed = false;      // the trigger shows from the start
         int scalePercent = 100;  // shown as Windows shows the game at this display scale
         std::wstring title;      // another table's title; empty: table 1 of the 1000-entry room
+        bool plays = false;         // a click at the second mark while armed takes the round: the table disarms
+        bool ignorePosted = false;  // with `plays`, posted clicks take no round: only real input does
+        bool noPrint = false;       // the table paints nothing for PrintWindow
     };
 
     // Starts the table from the test program's folder and waits for its windows; check Ready().

@@ -7,6 +7,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "harness/StandinProtocol.h"
@@ -40,7 +41,8 @@ bool RegisterWindowClass(HINSTANCE module, const wchar_t* name, WNDPROC proc) {
     windowClass.hInstance = module;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = name;
-    return RegisterClassExW(&windowClass) != 0;
+    // A process may show several tables, one after another or at once.
+    return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 // A request from elsewhere to move a window into or out of the always-on-top band; the table's own moves
@@ -97,15 +99,18 @@ HWND ShowPopup(HINSTANCE module, HWND owner, RECT area, EventLog& log) {
 
 }  // namespace
 
-std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int scalePercent,
-                                     const std::wstring& title, EventLog& log) {
+std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, const std::wstring& title,
+                                     const TableOptions& options, EventLog& log) {
     if (!RegisterWindowClass(module, frameClass, WindowProc<&Table::HandleFrame>) ||
         !RegisterWindowClass(module, viewClass, WindowProc<&Table::HandleView>)) {
         return nullptr;
     }
     std::unique_ptr<Table> table(new Table(log));
-    table->armed_ = armed;
-    table->scalePercent_ = scalePercent;
+    table->armed_ = options.armed;
+    table->scalePercent_ = options.scalePercent;
+    table->plays_ = options.plays;
+    table->ignorePosted_ = options.ignorePosted;
+    table->noPrint_ = options.noPrint;
     table->commandMessage_ = RegisterWindowMessageW(commandMessageName);
     LOGFONTW font{};
     font.lfHeight = -14;
@@ -124,7 +129,7 @@ std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, bool armed, int
     ClientToScreen(table->view_, &origin);
     table->lastOrigin_ = origin;
     log.Write("open", "-", {0, 0}, origin);
-    if (armed) log.Write("arm", "-", {0, 0}, origin);
+    if (options.armed) log.Write("arm", "-", {0, 0}, origin);
     ShowWindow(table->frame_, SW_SHOWNORMAL);
     UpdateWindow(table->frame_);
     return table;
@@ -188,6 +193,7 @@ LRESULT Table::HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         case WM_WINDOWPOSCHANGING:
             if (const char* request = TopmostRequest(lParam)) log_.Write("frame-zorder", request, {0, 0}, {0, 0});
             break;
+        case WM_PRINT: return PrintFrame(window, wParam, lParam);
         case WM_DESTROY:
             log_.Write("close", "-", {0, 0}, lastOrigin_);
             frame_ = nullptr;
@@ -224,7 +230,9 @@ LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             return 0;
         }
         // PrintWindow has a stretched window paint itself at its own size, unstretched.
-        case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
+        case WM_PRINTCLIENT:
+            if (!noPrint_) Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
         case WM_ERASEBKGND: return 1;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -251,7 +259,9 @@ void Table::OnButton(UINT message, LPARAM lParam) {
     const char* button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? "left"
                          : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? "right"
                                                                                 : "middle";
-    log_.Write(press ? "press" : "release", button, view, screen);
+    const bool posted = Posted(message);
+    log_.Write(press ? "press" : "release", button, view, screen, posted ? "posted" : "input");
+    if (plays_ && (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP)) Play(message, view, posted);
 
     if (message == WM_LBUTTONDOWN && view.y >= 0 && view.y < dragStripHeight) {
         RECT frame;
@@ -264,6 +274,61 @@ void Table::OnButton(UINT message, LPARAM lParam) {
         dragging_ = false;
         ReleaseCapture();
     }
+}
+
+// A press of real input has set the thread's key state by the time the view takes it; a posted press has not.
+// A release has cleared it either way, so it is told by the press it ends. (GetMessagePos agrees while the
+// cursor is elsewhere: a posted message carries where the real cursor is, not the click's point; but a posted
+// click under the cursor would pass for input by it.)
+bool Table::Posted(UINT message) {
+    const bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+    const int button = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP   ? 0
+                       : message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ? 1
+                                                                              : 2;
+    constexpr int keys[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
+    bool& held = heldByInput_[button];
+    if (press) {
+        held = GetKeyState(keys[button]) < 0;
+        return !held;
+    }
+    const bool input = held;
+    held = false;
+    return !input;
+}
+
+// The round is taken by a whole click at the second mark, pressed while the trigger shows.
+void Table::Play(UINT message, POINT view, bool posted) {
+    const POINT mark = clickMarks[1];
+    const bool atMark = std::abs(view.x - mark.x) <= 20 && std::abs(view.y - mark.y) <= 20;
+    if (message == WM_LBUTTONDOWN) {
+        roundPress_.reset();
+        if (armed_ && atMark) {
+            roundPress_ = view;
+            roundPressPosted_ = posted;
+        }
+        return;
+    }
+    const bool whole = roundPress_ && atMark && armed_;
+    const bool anyPosted = roundPressPosted_ || posted;
+    roundPress_.reset();
+    if (whole && !(ignorePosted_ && anyPosted)) SetArmed(false);
+}
+
+// Wine's DefWindowProc leaves the children out of WM_PRINT, and its PrintWindow asks for none: the frame
+// prints its view itself at the view's place in it, as Windows does for a window's children.
+LRESULT Table::PrintFrame(HWND window, WPARAM wParam, LPARAM lParam) {
+    if (noPrint_) return 0;
+    DefWindowProcW(window, WM_PRINT, wParam, lParam & ~PRF_CHILDREN);
+    if (!view_ || ((lParam & PRF_CHECKVISIBLE) && !IsWindowVisible(window))) return 0;
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    RECT frame, view;
+    GetWindowRect(window, &frame);
+    GetWindowRect(view_, &view);
+    POINT previous{};
+    OffsetViewportOrgEx(dc, view.left - frame.left, view.top - frame.top, &previous);
+    SendMessageW(view_, WM_PRINT, wParam, (lParam | PRF_CLIENT) & ~PRF_CHECKVISIBLE);
+    SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
+    return 0;
 }
 
 void Table::FollowCursor(POINT screen) {

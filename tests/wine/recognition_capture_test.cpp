@@ -468,8 +468,8 @@ HRESULT WINAPI ShownAt144(HMONITOR, int, UINT* x, UINT* y) {
 // runs in this process: Wine's PrintWindow does not reach into another one.)
 TEST(StretchedWindowCapture, AnswersTheWindowAsTheScreenShowsIt) {
     vesk::standin::EventLog log(L"");
-    const auto table = vesk::standin::Table::Create(GetModuleHandleW(nullptr), {0, 0}, true, 150,
-                                                    vesk::standin::tableTitle, log);
+    const auto table = vesk::standin::Table::Create(GetModuleHandleW(nullptr), {0, 0}, vesk::standin::tableTitle,
+                                                    {.armed = true, .scalePercent = 150}, log);
     ASSERT_NE(table, nullptr);
     const HWND viewWindow = FindWindowExW(table->Frame(), nullptr, vesk::standin::viewClass, nullptr);
     ASSERT_NE(viewWindow, nullptr);

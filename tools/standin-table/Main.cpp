@@ -1,5 +1,6 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT] [--title TEXT]
+//                     [--plays [--ignore-posted]] [--no-print]
 //   standin-table.exe --cover X Y WIDTH HEIGHT [--log FILE]
 //   standin-table.exe --arm | --disarm | --quit | --popup | --hang MS
 //   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
@@ -12,7 +13,12 @@
 // tool keeps in its hidden tray window for other programs to read. --title gives the frame and its view
 // another title than table 1's, as another table of the game shows; commands reach the table of that title.
 // --popup shows (or, again, closes) a pop-up of the table's own process over the second click mark; --hang MS
-// makes the table's thread stop answering for MS milliseconds. --cover shows, instead of a table, a topmost window of this other process over that screen rectangle,
+// makes the table's thread stop answering for MS milliseconds. --plays has the table take the round when it is
+// clicked: a left click at the second click mark (within 20 pixels) while the trigger shows hides it again;
+// with --ignore-posted only a click of real input does that, and a click posted to the view as messages is
+// logged but changes nothing, as a game that reacts only to real input. --no-print paints nothing when the
+// table is asked to print itself (WM_PRINT, WM_PRINTCLIENT), as a game whose picture PrintWindow cannot get.
+// --cover shows, instead of a table, a topmost window of this other process over that screen rectangle,
 // logging the presses it gets, until it is closed.
 #include <windows.h>
 #include <shellapi.h>
@@ -36,8 +42,7 @@ struct Options {
     std::wstring logPath;
     POINT at{150, 60};
     bool desktop = false;
-    bool armed = false;
-    int scalePercent = 100;
+    TableOptions table;
     std::optional<Command> command;
     LPARAM commandDetail = 0;
     std::wstring locate;
@@ -72,7 +77,7 @@ std::optional<Options> ParseArguments() {
         } else if (argument == L"--scale" && i + 1 < count) {
             const auto percent = ParseInt(arguments[++i]);
             valid = percent && *percent >= 100 && *percent <= 500;
-            if (valid) options.scalePercent = *percent;
+            if (valid) options.table.scalePercent = *percent;
         } else if (argument == L"--cover" && i + 4 < count) {
             const auto x = ParseInt(arguments[++i]);
             const auto y = ParseInt(arguments[++i]);
@@ -86,7 +91,13 @@ std::optional<Options> ParseArguments() {
         } else if (argument == L"--desktop") {
             options.desktop = true;
         } else if (argument == L"--armed") {
-            options.armed = true;
+            options.table.armed = true;
+        } else if (argument == L"--plays") {
+            options.table.plays = true;
+        } else if (argument == L"--ignore-posted") {
+            options.table.ignorePosted = true;
+        } else if (argument == L"--no-print") {
+            options.table.noPrint = true;
         } else if (argument == L"--arm") {
             options.command = commandArm;
         } else if (argument == L"--disarm") {
@@ -198,7 +209,7 @@ int WINAPI wWinMain(HINSTANCE module, HINSTANCE, PWSTR, int) {
     if (options->cover) return RunCover(module, *options->cover, log);
     // Created before the table, and kept at the bottom, so that it never covers the table.
     if (options->desktop && !CreateDesktopWindow(module)) return 3;
-    std::unique_ptr<Table> table = Table::Create(module, options->at, options->armed, options->scalePercent, options->title, log);
+    std::unique_ptr<Table> table = Table::Create(module, options->at, options->title, options->table, log);
     if (!table) return 3;
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
