@@ -150,6 +150,7 @@ TableChoice::TableChoice(Files files, FileCalls calls)
     }
     mode_ = settings.mode;
     probe_ = settings.probeInView;
+    probeWritten_ = probe_.has_value();
     if (settings.title) {
         if (const std::optional<Text> gbk = ProgramText(*settings.title, settings.encoding)) {
             title_ = *gbk;
@@ -204,17 +205,17 @@ std::optional<automation::Notice> TableChoice::ChooseMode(automation::PlayMode m
 
 std::optional<automation::Notice> TableChoice::LearnProbe(automation::Point point) {
     if (probe_ && probe_->x == point.x && probe_->y == point.y) return std::nullopt;
-    const bool kept = probe_.has_value() || mode_ == automation::PlayMode::Background;
     probe_ = point;
     // Foreground play needs no point of the view: remembered here, written once background play is chosen.
-    return kept ? Write() : std::nullopt;
+    return probeWritten_ || mode_ == automation::PlayMode::Background ? Write() : std::nullopt;
 }
 
 std::optional<automation::Notice> TableChoice::Write() {
     using namespace automation;
     SettingsToWrite settings;
     settings.mode = mode_;
-    if (mode_ == PlayMode::Background) settings.probeInView = probe_;
+    if (mode_ == PlayMode::Background) probeWritten_ = true;
+    if (probeWritten_) settings.probeInView = probe_;
     const bool onlyDefault = titles_.size() == 1 && titles_.front() == defaultTableTitle;
     if (!onlyDefault) {
         for (const Text& title : titles_) settings.utf8Titles.push_back(Utf8FromWide(WideFromGbk(title)));

@@ -50,8 +50,9 @@ public:
     std::optional<automation::Notice> Choose(const Text& title);
 
     // Background play: the tables ticked (GBK; the first is also the table of foreground play), the mode and
-    // the view's point that shows the probe. Each change is written down as a choice is; the probe point only
-    // once background play has been chosen, so that foreground play's file stays as it was.
+    // the view's point that shows the probe. Each change is written down as a choice is; the probe point from
+    // the first time background play has been chosen on, so that foreground play's file stays as it was until
+    // then, and a pin made once serves every later background play.
     const std::vector<Text>& Titles() const { return titles_; }
     automation::PlayMode Mode() const { return mode_; }
     std::optional<automation::Point> ProbeInView() const { return probe_; }
@@ -70,6 +71,7 @@ private:
     std::vector<Text> titles_;
     automation::PlayMode mode_ = automation::PlayMode::Foreground;
     std::optional<automation::Point> probe_;
+    bool probeWritten_ = false;  // the file holds a probe point, or will from the next write on
     std::optional<automation::Notice> startupNotice_;
 };
 

@@ -131,7 +131,7 @@ protected:
         play.SetMode(automation::PlayMode::Background);
         play.SetProbeInView(automation::Point{336, 638});
         SetCursorPos(1900, 1000);
-        cursor.rest = {1900, 1000};
+        GetCursorPos(&cursor.rest);
     }
     void TearDown() override {
         play.Stop();
@@ -193,7 +193,6 @@ TEST_F(BackgroundPlay, ACoveredTableIsReadFromItsPictureAndClickedWithoutTheMous
     EXPECT_EQ(cursor.moved, 0) << "the cursor moved";
     EXPECT_EQ(cover.Presses(), 0u) << "the cover got a press";
     EXPECT_EQ(GetForegroundWindow(), foreground) << "the table was activated";
-    EXPECT_EQ(GetWindow(cover.Window(), GW_HWNDFIRST), GetWindow(cover.Window(), GW_HWNDFIRST));
     HWND above = table.Frame();
     bool coverAbove = false;
     while ((above = GetWindow(above, GW_HWNDPREV)) != nullptr) coverAbove = coverAbove || above == cover.Window();

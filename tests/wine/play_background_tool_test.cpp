@@ -53,9 +53,9 @@ private:
     bool copied_ = false;
 };
 
-// The menu's check item written down at once; 开始挂机 before any pin plays nothing and says why; the pin
-// learns where the view shows the probe and writes that down too.
-TEST(BackgroundTool, ChosenInTheMenuNeedsOnePinAndKeepsWhatItLearnt) {
+// The menu's check item written down at once; the pin learns where the view shows the probe and writes that
+// down too, and it stays written when the player goes back to the foreground.
+TEST(BackgroundTool, ChosenInTheMenuAndKeepsThePointAPinLearnt) {
     ProgramCopy copy;
     ASSERT_TRUE(copy.Ready());
     StandinTable table({.at = {150, 60}, .desktop = true, .armed = true});
@@ -69,24 +69,39 @@ TEST(BackgroundTool, ChosenInTheMenuNeedsOnePinAndKeepsWhatItLearnt) {
     EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=background\r\n");
     EXPECT_TRUE(tray.WaitForTooltip(L"Vesk棋牌挂机辅助：未开始后台挂机", 2000)) << Utf8FromWide(tray.Tooltip());
 
+    const std::uint64_t pin = tool.PressPin();
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("ProbeInView") != std::string::npos; },
+                          6000))
+        << ReadWholeFile(copy.Settings());
+    EXPECT_EQ(table.FrameRect().left, 0) << "pinned";
+    EXPECT_EQ(table.FrameRect().top, 0) << "pinned";
+    EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n");
+    PumpUntil(pin + 3000);
+
+    ASSERT_TRUE(tray.ToggleBackground());
+    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("Mode=foreground") != std::string::npos; },
+                          3000));
+    EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=foreground\r\nProbeInView=336,638\r\n");
+    EXPECT_TRUE(tray.WaitForTooltip(L"Vesk棋牌挂机辅助：未开始挂机", 2000)) << Utf8FromWide(tray.Tooltip());
+}
+
+// 开始挂机 in background play before any pin plays nothing and says why.
+TEST(BackgroundTool, WithoutAPinItPlaysNothingAndSaysSo) {
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Ready());
+    ASSERT_TRUE(copy.Write("[Play]\r\nMode=background\r\n"));
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool(copy.Program());
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
     const std::uint64_t start = tool.PressStart();
     ASSERT_TRUE(WaitUntil([&] { return tray.Notices() == 1; }, 3000));
     EXPECT_NE(tray.LastNotice().find(L"后台挂机前请先点击一次窗口固定"), std::wstring::npos)
         << Utf8FromWide(tray.LastNotice());
+    EXPECT_NE(tray.Tooltip().find(L"后台挂机前请先点击一次窗口固定"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
     PumpUntil(start + 2500);
     EXPECT_TRUE(ClicksSince(table, start).empty()) << "played without knowing where to look";
-
-    const std::uint64_t pin = tool.PressPin();
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("ProbeInView") != std::string::npos; },
-                          pin + 6000 - GetTickCount64()))
-        << ReadWholeFile(copy.Settings());
-    EXPECT_EQ(ReadWholeFile(copy.Settings()), "\xEF\xBB\xBF[Table]\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n");
-
-    // Back to the foreground: written down, and the tooltip is foreground play's again.
-    ASSERT_TRUE(tray.ToggleBackground());
-    ASSERT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("Mode=foreground") != std::string::npos; },
-                          3000));
-    EXPECT_TRUE(tray.WaitForTooltip(L"Vesk棋牌挂机辅助：未开始挂机", 2000)) << Utf8FromWide(tray.Tooltip());
 }
 
 // A table of another process: Wine paints nothing of it for PrintWindow, so the picture check fails, the
