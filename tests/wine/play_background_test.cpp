@@ -254,6 +254,62 @@ TEST_F(BackgroundPlay, AMinimisedTableWaitsAndPlaysWhenRestored) {
     EXPECT_EQ(told.Count(table.Title(), TableEvent::Found), 1);
 }
 
+// A game that paints nothing for a picture cannot be played in the background: the first such table falls back
+// to the foreground, pinned and clicked with the mouse, and a second one stops, as there is one mouse.
+TEST_F(BackgroundPlay, TablesThatPaintNoPictureFallBackOneToTheForegroundAndTheOtherStops) {
+    standin::TableOptions blank;
+    blank.noPrint = true;
+    TableOnItsThread pinned({0, 0}, true, table1, blank), other({760, 100}, true, table2, blank);
+    ASSERT_TRUE(pinned.Ready() && other.Ready());
+    // Nobody at the computer: the foreground run holds back for input of the last 3 s.
+    ASSERT_TRUE(WaitUntil([] {
+        LASTINPUTINFO info{sizeof info, 0};
+        GetLastInputInfo(&info);
+        return GetTickCount() - info.dwTime > automation::yieldAfterInput + 100;
+    }, 5000));
+    play.UseTables({pinned.Title(), other.Title()});
+    const std::uint64_t start = GetTickCount64();
+    play.Start();
+    ASSERT_TRUE(WaitUntil([&] {
+        return told.Count(pinned.Title(), TableEvent::FellBack) + told.Count(other.Title(), TableEvent::FellBack) == 1 &&
+               told.Count(pinned.Title(), TableEvent::StoppedNoRead) + told.Count(other.Title(), TableEvent::StoppedNoRead) == 1;
+    }, 8000)) << "no fall back told";
+    // Only the pinned table is where the foreground reads; whichever run fell back, only it clicks, with the mouse.
+    const bool pinnedFellBack = told.Count(pinned.Title(), TableEvent::FellBack) == 1;
+    if (pinnedFellBack) {
+        ASSERT_TRUE(WaitUntil([&] { return pinned.ClicksSince(start).size() >= 2; }, 6000)) << "no round with the mouse";
+        const std::vector<TableClick> clicks = pinned.ClicksSince(start);
+        EXPECT_FALSE(clicks[0].press.posted);
+        EXPECT_FALSE(clicks[1].press.posted);
+        EXPECT_EQ(clicks[0].press.view.x, automation::firstClickPoint.x);
+        EXPECT_EQ(clicks[1].press.view.y, automation::secondClickPoint.y);
+    }
+    PumpFor(1000);
+    EXPECT_TRUE(other.ClicksSince(start).empty()) << DescribeClicks(other.ClicksSince(start), start);
+    for (const TableClick& c : pinned.ClicksSince(start)) EXPECT_FALSE(c.press.posted) << "a posted click";
+}
+
+// Posted clicks the game ignores leave the trigger showing: after three such rounds in a row, one notice
+// naming the table; a game that takes them hears nothing of it.
+TEST_F(BackgroundPlay, RoundsTheGameIgnoresAreToldOnceAfterThreeInARow) {
+    standin::TableOptions deaf, taking;
+    deaf.plays = taking.plays = true;
+    deaf.ignorePosted = true;
+    TableOnItsThread ignoring({100, 100}, true, table1, deaf), playing({300, 150}, true, table2, taking);
+    ASSERT_TRUE(ignoring.Ready() && playing.Ready());
+    play.UseTables({ignoring.Title(), playing.Title()});
+    const std::uint64_t start = GetTickCount64();
+    play.Start();
+    // Rounds at about 0, 11 and 22 s; the check after the third, at about 33 s, still sees the trigger.
+    ASSERT_TRUE(WaitUntil([&] { return told.Count(ignoring.Title(), TableEvent::NoEffect) == 1; }, 40000))
+        << ignoring.ClicksSince(start).size() / 2 << " rounds";
+    EXPECT_EQ(told.Count(playing.Title(), TableEvent::NoEffect), 0);
+    EXPECT_GE(ignoring.ClicksSince(start).size(), 6u);
+    EXPECT_EQ(playing.ClicksSince(start).size(), 2u) << "the round taken, the trigger gone";
+    PumpFor(11500);
+    EXPECT_EQ(told.Count(ignoring.Title(), TableEvent::NoEffect), 1) << "told once";
+}
+
 // The start needs to know where the view shows the probe; before any pin it plays nothing and says so.
 TEST_F(BackgroundPlay, WithoutAProbePointLearntFromAPinNothingPlays) {
     TableOnItsThread table({0, 0}, true, table1);
