@@ -184,6 +184,7 @@ TEST_F(BackgroundPlay, ACoveredTableIsReadFromItsPictureAndClickedWithoutTheMous
     EXPECT_EQ(clicks[1].press.view.x, automation::secondClickPoint.x);
     EXPECT_EQ(clicks[1].press.view.y, automation::secondClickPoint.y);
     EXPECT_TRUE(clicks[0].released && clicks[1].released);
+    EXPECT_TRUE(clicks[0].press.posted && clicks[1].press.posted) << "real input reached the table";
     EXPECT_NEAR(static_cast<std::int64_t>(clicks[0].press.timeMs - start), 500, workerSlack);
     EXPECT_NEAR(static_cast<std::int64_t>(clicks[1].press.timeMs - start), 1000, workerSlack);
     // The round rests its 10 s; the trigger gone meanwhile, the next checks click nothing.
