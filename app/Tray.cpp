@@ -276,6 +276,8 @@ void Tray::ToggleBackground() {
     const PlayMode mode = Background() ? PlayMode::Foreground : PlayMode::Background;
     std::optional<automation::Notice> notSaved = table_->ChooseMode(mode);
     play_->SetMode(mode);
+    // Each background play is told from its start: the counts and notices of an earlier one are over.
+    background_ = automation::BackgroundStatus();
     play_->UseTables(table_->Titles());
     status_.TableChosen(TableInUse());
     ShowTooltip();

@@ -172,13 +172,17 @@ public:
         PictureLook look;
         look.painted = picture.has_value();
         look.picture = picture.value_or(CLR_INVALID);
+        // A locked screen may leave a window nothing to paint with: a blank picture then says nothing of the
+        // game, and is neither played nor held against the table.
+        const bool locked = ScreenLocked();
+        if (locked && !look.painted) return CLR_INVALID;
         // Where the screen shows the table itself, the picture must show what the screen does.
         const Scale scale = TableScale(view);
         POINT at{0, 0};
         ClientToScreen(view, &at);
         at.x += ScaleLength(probe.x, scale);
         at.y += ScaleLength(probe.y, scale);
-        if (!ScreenLocked() && OnAScreen(at) && LookAtPoint(at, run_->tableFrame.load()).onTable && recognizer) {
+        if (!locked && OnAScreen(at) && LookAtPoint(at, run_->tableFrame.load()).onTable && recognizer) {
             look.uncovered = true;
             look.screen = recognizer->GetPixelColor(at.x, at.y);
         }
