@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,33 @@
 #include "harness/TableThread.h"
 #include "harness/WineTest.h"
 #include "recognition/Recognizer.h"
+#include "tools/bench/HostCpu.h"
 
 namespace vesk::bench {
 namespace {
 
 constexpr automation::Point probe{336, 638};  // where the stand-in's view shows the probe
 
-std::uint64_t ProcessCpuMs() {
+// CPU time of this process in milliseconds. A table's check costs about a millisecond, and the 10 ms steps
+// of GetProcessTimes under Wine (the host's clock ticks) would round one table's 20 s away: there the host's
+// run time of the process's threads is summed instead, to the nanosecond. That leaves out threads that ended
+// before the reading; a phase reads it before its runs start and before they stop, so all of theirs counts.
+// Wine's file opens are wineserver's, so /proc/self is not us: scripts/bench marks our host process with
+// VESK_BENCH_RUN, a value of this run alone.
+double ProcessCpuMs() {
+    static const std::optional<unsigned long> hostPid = []() -> std::optional<unsigned long> {
+        char mark[128];
+        const DWORD length = GetEnvironmentVariableA("VESK_BENCH_RUN", mark, sizeof mark);
+        if (!UnderWine() || length == 0 || length >= sizeof mark) return std::nullopt;
+        return HostProcessWith(L"vesk_bench.exe", std::string("VESK_BENCH_RUN=") + mark);
+    }();
+    if (hostPid) {
+        if (const std::optional<double> ms = HostThreadsCpuMs(*hostPid)) return *ms;
+    }
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
     auto ticks = [](FILETIME t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
-    return (ticks(kernel) + ticks(user)) / 10000;
+    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000;
 }
 
 std::string Fixed(double v, int digits) {
@@ -65,7 +82,7 @@ std::vector<std::unique_ptr<test::TableOnItsThread>> MakeTables(int count) {
 }
 
 struct Phase {
-    std::uint64_t cpuMs = 0;
+    double cpuMs = 0;
     int checks = 0, posted = 0, fellBack = 0;
 };
 
@@ -82,7 +99,7 @@ Phase Play(const std::vector<std::unique_ptr<test::TableOnItsThread>>& tables, u
         for (const auto& table : tables) table->Arm(true);
     }
     Phase phase;
-    const std::uint64_t before = ProcessCpuMs();
+    const double before = ProcessCpuMs();
     play.Start();
     std::vector<int> seen(tables.size(), 0);
     std::vector<std::uint64_t> rearmAt(tables.size(), 0);
@@ -128,22 +145,22 @@ bool BackgroundCpuCase(unsigned phaseMs) {
         auto tables = MakeTables(count);
         if (tables.empty()) return false;
         test::PumpFor(1000);  // let them finish painting and settle
-        const std::uint64_t before = ProcessCpuMs();
+        const double before = ProcessCpuMs();
         test::PumpFor(phaseMs);
-        const double open = static_cast<double>(ProcessCpuMs() - before);
+        const double open = ProcessCpuMs() - before;
         const Phase rest = Play(tables, phaseMs, false);
         const Phase rounds = Play(tables, phaseMs, true);
 
         // What playing adds over the same tables open, per table and minute; never below nothing.
         auto perTable = [&](const Phase& p) {
-            const double extra = static_cast<double>(p.cpuMs) - open;
+            const double extra = p.cpuMs - open;
             return (extra > 0 ? extra : 0) / count / minutes;
         };
         const std::string n = std::to_string(count);
         Note("background-cpu: " + n + (count == 1 ? " table" : " tables") + ", " + Fixed(phaseMs / 1000.0, 0) +
-             " s each: open and not played " + Fixed(open, 0) + " ms CPU; played with no trigger " +
-             Fixed(static_cast<double>(rest.cpuMs), 0) + " ms (" + std::to_string(rest.checks) +
-             " checks); with the trigger every round " + Fixed(static_cast<double>(rounds.cpuMs), 0) + " ms (" +
+             " s each: open and not played " + Fixed(open, 1) + " ms CPU; played with no trigger " +
+             Fixed(rest.cpuMs, 1) + " ms (" + std::to_string(rest.checks) +
+             " checks); with the trigger every round " + Fixed(rounds.cpuMs, 1) + " ms (" +
              std::to_string(rounds.checks) + " checks, " + std::to_string(rounds.posted) + " rounds posted)" +
              (rest.fellBack + rounds.fellBack ? "; a table fell back to the foreground: figures not of background play"
                                               : ""));
