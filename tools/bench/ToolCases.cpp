@@ -9,54 +9,16 @@
 #include <optional>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "automation/core/Timeline.h"
 #include "harness/StandinTable.h"
 #include "harness/ToolProcess.h"
+#include "tools/bench/HostCpu.h"
 
 namespace vesk::bench {
 namespace {
-
-bool UnderWine() { return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
-
-// Wine answers GetProcessTimes for other processes with zeros, so under Wine the tool's CPU time is read
-// where the host keeps it: /proc/<pid>/stat (user and system time in fields 14 and 15, 100 ticks a second)
-// of the host process whose command line is the program's path, the youngest if several are.
-std::optional<std::uint64_t> HostCpuMs(const std::wstring& program) {
-    std::string wanted(program.begin(), program.end());
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &entry);
-    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<std::uint64_t> cpu;
-    unsigned long long youngest = 0;
-    do {
-        const std::wstring name = entry.cFileName;
-        if (name.empty() || name.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
-        const std::wstring folder = L"Z:\\proc\\" + name;
-        const std::string commandLine = test::ReadWholeFile(folder + L"\\cmdline");
-        if (commandLine.compare(0, wanted.size(), wanted) != 0) continue;
-        const std::string stat = test::ReadWholeFile(folder + L"\\stat");
-        const std::size_t afterName = stat.rfind(')');
-        if (afterName == std::string::npos) continue;
-        std::istringstream fields(stat.substr(afterName + 2));
-        std::string field;
-        unsigned long long user = 0, system = 0, started = 0;
-        for (int i = 3; i <= 22 && fields >> field; ++i) {
-            if (i == 14) user = std::stoull(field);
-            if (i == 15) system = std::stoull(field);
-            if (i == 22) started = std::stoull(field);
-        }
-        if (!cpu || started >= youngest) {
-            youngest = started;
-            cpu = (user + system) * 10;
-        }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return cpu;
-}
 
 std::uint64_t CpuMs(HANDLE process, const std::wstring& program) {
     if (UnderWine()) return HostCpuMs(program).value_or(0);
