@@ -10,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
@@ -18,10 +17,9 @@
 #include "automation/core/Timeline.h"
 #include "automation/win/Play.h"
 #include "harness/CoverProcess.h"
-#include "harness/EventLog.h"
 #include "harness/StandinProtocol.h"
 #include "harness/StandinTable.h"
-#include "harness/TableWindow.h"
+#include "harness/TableOnItsThread.h"
 #include "harness/WineTest.h"
 #include "recognition/Recognizer.h"
 #include "runtime/win/TextConvert.h"
@@ -31,57 +29,6 @@ namespace vesk::test {
 namespace {
 
 using automation::TableEvent;
-
-// A stand-in table of this process on a thread of its own, as a game's table is served by the game's thread.
-class TableOnItsThread {
-public:
-    TableOnItsThread(POINT at, bool armed, std::wstring title, standin::TableOptions options = {})
-        : logPath_(NewLogPath()), title_(std::move(title)) {
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = std::thread([=, this]() mutable {
-            standin::EventLog log(logPath_);
-            options.armed = armed;
-            auto table = standin::Table::Create(GetModuleHandleW(nullptr), at, title_, options, log);
-            frame_ = table ? table->Frame() : nullptr;
-            view_ = frame_ ? FindWindowExW(frame_, nullptr, standin::viewClass, nullptr) : nullptr;
-            SetEvent(ready);
-            if (!table) return;
-            MSG message;
-            while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        });
-        WaitForSingleObject(ready, 10000);
-        CloseHandle(ready);
-        command_ = RegisterWindowMessageW(standin::commandMessageName);
-    }
-    ~TableOnItsThread() {
-        if (frame_ && IsWindow(frame_)) PostMessageW(frame_, command_, standin::commandQuit, 0);
-        if (thread_.joinable()) thread_.join();
-        DeleteFileW(logPath_.c_str());
-    }
-    bool Ready() const { return frame_ && view_; }
-    HWND Frame() const { return frame_; }
-    HWND View() const { return view_; }
-    Text Title() const { return GbkFromWide(title_); }
-    void Arm(bool armed) { SendMessageW(frame_, command_, armed ? standin::commandArm : standin::commandDisarm, 0); }
-    std::vector<TableClick> ClicksSince(std::uint64_t since) const {
-        std::vector<TableClick> clicks;
-        for (const TableClick& c : LeftClicks(ReadRecords(logPath_))) {
-            if (c.press.timeMs >= since) clicks.push_back(c);
-        }
-        return clicks;
-    }
-
-private:
-    std::wstring logPath_;
-    std::wstring title_;
-    std::thread thread_;
-    HWND frame_ = nullptr;
-    HWND view_ = nullptr;
-    UINT command_ = 0;
-};
 
 // What the runs told, from their own threads.
 class Told final : public automation::PlayObserver {
