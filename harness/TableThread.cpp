@@ -40,9 +40,11 @@ void TableOnItsThread::Arm(bool armed) {
     SendMessageW(frame_, command_, armed ? standin::commandArm : standin::commandDisarm, 0);
 }
 
+std::vector<TableRecord> TableOnItsThread::Records() const { return ReadRecords(logPath_); }
+
 std::vector<TableClick> TableOnItsThread::ClicksSince(std::uint64_t since) const {
     std::vector<TableClick> clicks;
-    for (const TableClick& c : LeftClicks(ReadRecords(logPath_))) {
+    for (const TableClick& c : LeftClicks(Records())) {
         if (c.press.timeMs >= since) clicks.push_back(c);
     }
     return clicks;

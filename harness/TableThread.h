@@ -27,6 +27,7 @@ public:
     HWND View() const { return view_; }
     Text Title() const;  // GBK, as the play names tables
     void Arm(bool armed);
+    std::vector<TableRecord> Records() const;
     std::vector<TableClick> ClicksSince(std::uint64_t since) const;
 
 private:

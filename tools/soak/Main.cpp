@@ -2,7 +2,8 @@
 // disarmed, moved, minimised, restored, closed and reopened, the tool's start and stop buttons are pressed and
 // a player moves the mouse and presses keys at random; then judges every click the table saw, how fast the
 // main window answered all along and the tool's resource figures.
-//   vesk_soak.exe [--minutes M] [--seed S]
+//   vesk_soak.exe [--minutes M] [--seed S] [--background]
+// With --background it soaks background play instead (tools/soak/BackgroundSoak.h).
 // Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机, none within 3 s of the player's
 // input), every answer of the main window
 // in time, no growth beyond the bounds, the tool still ran and ended with 0.
@@ -22,6 +23,7 @@
 #include "harness/ToolProcess.h"
 #include "harness/WineTest.h"
 #include "tools/soak/AuditSelfCheck.h"
+#include "tools/soak/BackgroundSoak.h"
 #include "tools/soak/ClickAudit.h"
 #include "tools/soak/ToolFigures.h"
 
@@ -42,6 +44,7 @@ constexpr double answerBoundMs = 1000;
 struct Options {
     double minutes = 2;
     unsigned seed = 0;
+    bool background = false;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
@@ -53,6 +56,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             options.minutes = std::atof(argv[++i]);
         } else if (argument == "--seed" && i + 1 < argc) {
             options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (argument == "--background") {
+            options.background = true;
         } else {
             return std::nullopt;
         }
@@ -360,12 +365,17 @@ private:
 int main(int argc, char** argv) {
     const auto options = vesk::soak::ParseArguments(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: vesk_soak.exe [--minutes M] [--seed S]\n");
+        std::fprintf(stderr, "usage: vesk_soak.exe [--minutes M] [--seed S] [--background]\n");
         return 2;
     }
-    std::printf("soak: %.1f minutes, seed %u, screen %d x %d\n", options->minutes, options->seed,
-                GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    std::printf("soak%s: %.1f minutes, seed %u, screen %d x %d\n", options->background ? " of background play" : "",
+                options->minutes, options->seed, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     std::fflush(stdout);
+    if (options->background) {
+        const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed);
+        std::fflush(stdout);
+        return code;
+    }
     if (!vesk::soak::AuditSelfCheck()) {
         std::printf("soak: FAILED: the click judge misjudges a known log\n");
         return 1;

@@ -1,0 +1,12 @@
+// The soak of background play: the program's own Play object with two stand-in tables of this process,
+// covered by another program's windows, armed and disarmed, and 开始挂机 / 结束挂机 pressed, all at random.
+#pragma once
+
+namespace vesk::soak {
+
+// Exit code 0 when every press of either table was a round's posted click in its trigger's time, no trigger
+// long enough for a check went without its round, no cover got a press, the cursor never moved, no table
+// fell back to the foreground, and the process's handles, GDI and USER objects and memory stayed in bounds.
+int RunBackgroundSoak(double minutes, unsigned seed);
+
+}  // namespace vesk::soak
