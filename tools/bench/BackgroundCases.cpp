@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,24 +29,57 @@ constexpr automation::Point probe{336, 638};  // where the stand-in's view shows
 
 // CPU time of this process in milliseconds. A table's check costs about a millisecond, and the 10 ms steps
 // of GetProcessTimes under Wine (the host's clock ticks) would round one table's 20 s away: there the host's
-// run time of the process's threads is summed instead, to the nanosecond. That leaves out threads that ended
-// before the reading; a phase reads it before its runs start and before they stop, so all of theirs counts.
-// Wine's file opens are wineserver's, so /proc/self is not us: scripts/bench marks our host process with
-// VESK_BENCH_RUN, a value of this run alone.
-double ProcessCpuMs() {
-    static const std::optional<unsigned long> hostPid = []() -> std::optional<unsigned long> {
+// run time of the process's threads is summed instead, to the nanosecond, with wineserver's, which does much
+// of the work of every window call under Wine (on Windows the system does it on the calling thread and counts
+// it to the process). Threads that ended before the reading are left out; a phase reads it before its runs
+// start and before they stop, so all of theirs counts. Wine's file opens are wineserver's, so /proc/self is
+// not us: scripts/bench marks our host process and its wineserver with VESK_BENCH_RUN, a value of this run
+// alone.
+struct CpuClock {
+    CpuClock() {
         char mark[128];
         const DWORD length = GetEnvironmentVariableA("VESK_BENCH_RUN", mark, sizeof mark);
-        if (!UnderWine() || length == 0 || length >= sizeof mark) return std::nullopt;
-        return HostProcessWith(L"vesk_bench.exe", std::string("VESK_BENCH_RUN=") + mark);
-    }();
-    if (hostPid) {
-        if (const std::optional<double> ms = HostThreadsCpuMs(*hostPid)) return *ms;
+        if (!UnderWine() || length == 0 || length >= sizeof mark) return;
+        const std::string entry = std::string("VESK_BENCH_RUN=") + mark;
+        self = HostProcessWith(L"vesk_bench.exe", entry);
+        server = HostProcessWith(L"wineserver64", entry);
+        if (!server) server = HostProcessWith(L"wineserver", entry);
     }
-    FILETIME created, exited, kernel, user;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
-    auto ticks = [](FILETIME t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
-    return static_cast<double>(ticks(kernel) + ticks(user)) / 10000;
+    double Ms() const {
+        if (self) {
+            if (const std::optional<double> ms = HostThreadsCpuMs(*self)) {
+                return *ms + (server ? HostThreadsCpuMs(*server).value_or(0) : 0);
+            }
+        }
+        FILETIME created, exited, kernel, user;
+        if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+        auto ticks = [](FILETIME t) { return std::uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime; };
+        return static_cast<double>(ticks(kernel) + ticks(user)) / 10000;
+    }
+    std::string Source() const {
+        if (self && HostThreadsCpuMs(*self)) {
+            return server ? "the host's run time of this process's threads and of its wineserver"
+                          : "the host's run time of this process's threads (its wineserver not found)";
+        }
+        return "GetProcessTimes of this process";
+    }
+    std::optional<unsigned long> self, server;
+};
+
+const CpuClock& Clock() {
+    static const CpuClock clock;
+    return clock;
+}
+double ProcessCpuMs() { return Clock().Ms(); }
+
+// Handles this thread's messages for `ms`, calling `every` each 500 ms. Every phase, played or not, watches
+// alike, so that what the watching costs drops out of the difference.
+void WatchFor(unsigned ms, const std::function<void(std::uint64_t now)>& every) {
+    const std::uint64_t end = GetTickCount64() + ms;
+    while (GetTickCount64() < end) {
+        test::PumpFor(500);
+        every(GetTickCount64());
+    }
 }
 
 std::string Fixed(double v, int digits) {
@@ -103,11 +137,8 @@ Phase Play(const std::vector<std::unique_ptr<test::TableOnItsThread>>& tables, u
     play.Start();
     std::vector<int> seen(tables.size(), 0);
     std::vector<std::uint64_t> rearmAt(tables.size(), 0);
-    const std::uint64_t end = GetTickCount64() + ms;
-    while (GetTickCount64() < end) {
-        test::PumpFor(200);
-        if (!rearm) continue;
-        const std::uint64_t now = GetTickCount64();
+    WatchFor(ms, [&](std::uint64_t now) {
+        if (!rearm) return;
         for (const auto& run : play.Runs()) {
             for (std::size_t i = 0; i < tables.size(); ++i) {
                 if (run->Title() != titles[i]) continue;
@@ -122,7 +153,7 @@ Phase Play(const std::vector<std::unique_ptr<test::TableOnItsThread>>& tables, u
                 }
             }
         }
-    }
+    });
     phase.cpuMs = ProcessCpuMs() - before;
     for (const auto& run : play.Runs()) {
         phase.checks += run->checks.load();
@@ -140,13 +171,14 @@ Phase Play(const std::vector<std::unique_ptr<test::TableOnItsThread>>& tables, u
 bool BackgroundCpuCase(unsigned phaseMs) {
     RecognizerForTheCase recognizerForTheCase;
     const double minutes = phaseMs / 60000.0;
+    Note("background-cpu: CPU time from " + Clock().Source());
     double perTableAtRest[2] = {}, perTableRounds[2] = {};  // of 1 table and of 8
     for (int count : {1, 2, 4, 8}) {
         auto tables = MakeTables(count);
         if (tables.empty()) return false;
         test::PumpFor(1000);  // let them finish painting and settle
         const double before = ProcessCpuMs();
-        test::PumpFor(phaseMs);
+        WatchFor(phaseMs, [](std::uint64_t) {});
         const double open = ProcessCpuMs() - before;
         const Phase rest = Play(tables, phaseMs, false);
         const Phase rounds = Play(tables, phaseMs, true);
@@ -183,6 +215,11 @@ bool BackgroundCpuCase(unsigned phaseMs) {
     auto growth = [](double one, double eight) {
         return one > 0 ? Fixed(8 * eight / one, 2) : std::string("unmeasured (no CPU time for 1 table)");
     };
+    // What each table beyond the first adds, apart from what any play costs once (its start, the first picture).
+    auto added = [](double one, double eight) { return Fixed((8 * eight - one) / 7, 1); };
+    Note("background-cpu: each table beyond the first adds " + added(perTableAtRest[0], perTableAtRest[1]) +
+         " ms CPU a minute at rest, " + added(perTableRounds[0], perTableRounds[1]) +
+         " ms with the trigger every round");
     Note("background-cpu: cost of 8 tables / cost of 1 table: " + growth(perTableAtRest[0], perTableAtRest[1]) +
          " at rest, " + growth(perTableRounds[0], perTableRounds[1]) + " with the trigger every round (linear: 8)");
     Report({"background-cpu-linear-rest", perTableAtRest[1], "one-table", perTableAtRest[0], 1});
