@@ -89,15 +89,16 @@ public:
 
         // Warm-up: a round of each table and a stop and start, so that whatever is made once on first use
         // exists before the first figures are taken.
+        // Taken with play stopped, as the end's are: each run keeps its table's picture while it plays.
         Start();
         for (auto& t : tables_) Arm(*t);
         Watch(3500);
         Stop();
-        Start();
-        Watch(1000);
+        Watch(500);
         const ToolFigures first = ReadFigures(GetCurrentProcess());
         std::printf("start: %s\n", Describe(first).c_str());
         std::fflush(stdout);
+        Start();
 
         const ULONGLONG begin = GetTickCount64();
         const ULONGLONG end = begin + static_cast<ULONGLONG>(minutes * 60000);
