@@ -263,10 +263,7 @@ void Tray::ShowMenu() {
 // background play a table is ticked or unticked, and plays or stops at once while play goes on.
 void Tray::ChooseTable(const Text& title) {
     std::optional<automation::Notice> notSaved = Background() ? table_->Toggle(title) : table_->Choose(title);
-    if (play_) play_->UseTables(table_->Titles());
-    status_.TableChosen(TableInUse());
-    ShowTooltip();
-    if (notSaved) Show({*notSaved});
+    TablesChosen(notSaved);
 }
 
 // The other mode ends the play of this one: 开始挂机 starts the new one, so that the mouse is never taken
@@ -278,7 +275,12 @@ void Tray::ToggleBackground() {
     play_->SetMode(mode);
     // Each background play is told from its start: the counts and notices of an earlier one are over.
     background_ = automation::BackgroundStatus();
-    play_->UseTables(table_->Titles());
+    TablesChosen(notSaved);
+}
+
+// The choice handed to the play, the tooltip and the notices; `notSaved` when it could not be written down.
+void Tray::TablesChosen(const std::optional<automation::Notice>& notSaved) {
+    if (play_) play_->UseTables(table_->Titles());
     status_.TableChosen(TableInUse());
     ShowTooltip();
     if (notSaved) Show({*notSaved});

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
@@ -43,6 +44,7 @@ private:
     void ShowMenu();
     void ChooseTable(const Text& title);
     void ToggleBackground();
+    void TablesChosen(const std::optional<automation::Notice>& notSaved);
     bool Background() const;
     Text Tooltip() const;
     void ShowTooltip();

@@ -163,15 +163,14 @@ std::vector<Notice> BackgroundStatus::Raise(const Text& title, NoticeCause cause
 
 void BackgroundStatus::Clear(const Text& title, NoticeCause cause) { active_.erase({title, cause}); }
 
-std::optional<Point> LayoutPointUnder(Point screen, Point viewOrigin, Point viewSize, std::int32_t scalePhysical,
-                                      std::int32_t scaleLayout) {
+std::optional<Point> LayoutPointUnder(Point screen, Point viewOrigin, Point viewSize, Scale scale) {
     const std::int32_t dx = screen.x - viewOrigin.x, dy = screen.y - viewOrigin.y;
-    if (dx < 0 || dy < 0 || dx >= viewSize.x || dy >= viewSize.y || scalePhysical <= 0 || scaleLayout <= 0) {
+    if (dx < 0 || dy < 0 || dx >= viewSize.x || dy >= viewSize.y || scale.physical <= 0 || scale.layout <= 0) {
         return std::nullopt;
     }
     // The layout pixel that Windows shows over this physical one, as it hands the mouse to an unaware window.
     const auto layout = [&](std::int32_t p) {
-        return static_cast<std::int32_t>((2LL * p + 1) * scaleLayout / (2LL * scalePhysical));
+        return static_cast<std::int32_t>((2LL * p + 1) * scale.layout / (2LL * scale.physical));
     };
     return Point{layout(dx), layout(dy)};
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "automation/core/DisplayScale.h"
 #include "automation/core/PlayStatus.h"
 #include "automation/core/Timeline.h"
 #include "runtime/core/Bytes.h"
@@ -99,7 +100,6 @@ private:
 
 // Where the view's own pixels for a screen point lie: the table's layout point (through its scale) under the
 // screen point `screen`, the view's client origin being at `viewOrigin`; none when that is outside the view.
-std::optional<Point> LayoutPointUnder(Point screen, Point viewOrigin, Point viewSize, std::int32_t scalePhysical,
-                                      std::int32_t scaleLayout);
+std::optional<Point> LayoutPointUnder(Point screen, Point viewOrigin, Point viewSize, Scale scale);
 
 }  // namespace vesk::automation

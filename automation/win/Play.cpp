@@ -173,9 +173,8 @@ void Play::LearnProbe(HWND view) {
     POINT origin{0, 0};
     RECT client{};
     if (!ClientToScreen(view, &origin) || !GetClientRect(view, &client)) return;
-    const Scale scale = TableScale(view);
     const auto point = LayoutPointUnder(TableOffset(view, probePoint), {origin.x, origin.y},
-                                        {client.right, client.bottom}, scale.physical, scale.layout);
+                                        {client.right, client.bottom}, TableScale(view));
     if (point) probeInView_ = point;
 }
 

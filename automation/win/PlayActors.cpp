@@ -31,6 +31,17 @@ LiveCount& LiveWorkers() {
     return *workers;
 }
 
+// A worker's pause: false when its run stops or the program ends first.
+bool PauseUnlessStopped(const Run& run, std::uint32_t ms) {
+    HANDLE events[2] = {run.Stop(), run.Ending()};
+    return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
+}
+
+// Declared first in a worker's routine, so that it goes last, after everything else the worker holds.
+struct CountedOut {
+    ~CountedOut() { LiveWorkers().Remove(); }
+};
+
 class CycleOnThread : public CycleActor {
 public:
     explicit CycleOnThread(std::shared_ptr<Run> run) : run_(std::move(run)) {}
@@ -129,17 +140,11 @@ public:
         return woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0;
     }
     void ReleaseInput() override { ReleaseMutex(TheRun().InputMutex()); }
-    bool Pause(std::uint32_t ms) override {
-        HANDLE events[2] = {TheRun().Stop(), TheRun().Ending()};
-        return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
-    }
+    bool Pause(std::uint32_t ms) override { return PauseUnlessStopped(TheRun(), ms); }
 };
 
 DWORD WINAPI WorkerRoutine(void* parameter) {
-    // Declared first so that it goes last, after everything else the worker holds.
-    struct CountedOut {
-        ~CountedOut() { LiveWorkers().Remove(); }
-    } countedOut;
+    CountedOut countedOut;
     std::unique_ptr<std::shared_ptr<Run>> run(static_cast<std::shared_ptr<Run>*>(parameter));
     WorkerCycle cycle(*run);
     RunCheckCycle(cycle);
@@ -177,11 +182,11 @@ public:
         const bool locked = ScreenLocked();
         if (locked && !look.painted) return CLR_INVALID;
         // Where the screen shows the table itself, the picture must show what the screen does.
-        const Scale scale = TableScale(view);
+        const Point offset = TableOffset(view, probe);
         POINT at{0, 0};
         ClientToScreen(view, &at);
-        at.x += ScaleLength(probe.x, scale);
-        at.y += ScaleLength(probe.y, scale);
+        at.x += offset.x;
+        at.y += offset.y;
         if (!locked && OnAScreen(at) && LookAtPoint(at, run_->tableFrame.load()).onTable && recognizer) {
             look.uncovered = true;
             look.screen = recognizer->GetPixelColor(at.x, at.y);
@@ -198,10 +203,7 @@ public:
         if (sight_.watch.Checked(color == triggerColor, sight_.roundBefore)) Tell(TableEvent::NoEffect);
         sight_.roundBefore = false;
     }
-    bool Pause(std::uint32_t ms) override {
-        HANDLE events[2] = {run_->Stop(), run_->Ending()};
-        return WaitForMultipleObjects(2, events, FALSE, ms) == WAIT_TIMEOUT;
-    }
+    bool Pause(std::uint32_t ms) override { return PauseUnlessStopped(*run_, ms); }
     // Posted in the view's own layout pixels: Windows passes a posted message on as it is, unscaled.
     void MoveToGameView(Point point) override {
         at_ = MAKELPARAM(point.x, point.y);
@@ -254,14 +256,11 @@ private:
 };
 
 DWORD WINAPI BackgroundRoutine(void* parameter) {
-    struct CountedOut {
-        ~CountedOut() { LiveWorkers().Remove(); }
-    } countedOut;
+    CountedOut countedOut;
     std::unique_ptr<std::shared_ptr<Run>> handOver(static_cast<std::shared_ptr<Run>*>(parameter));
     const std::shared_ptr<Run> run = *handOver;
     BackgroundSight sight;
     ULONGLONG due = GetTickCount64();
-    HANDLE events[2] = {run->Stop(), run->Ending()};
     while (!run->Stopping()) {
         if (run->fellBack) {
             WorkerCycle cycle(run);
@@ -282,7 +281,7 @@ DWORD WINAPI BackgroundRoutine(void* parameter) {
         // As the timer's ticks: every 2 s, and at once after a check that took longer.
         const ULONGLONG now = GetTickCount64();
         due = std::max<ULONGLONG>(due + checkPeriod, now);
-        if (WaitForMultipleObjects(2, events, FALSE, static_cast<DWORD>(due - now)) != WAIT_TIMEOUT) break;
+        if (!PauseUnlessStopped(*run, static_cast<std::uint32_t>(due - now))) break;
     }
     return 0;
 }

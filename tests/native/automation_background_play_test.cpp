@@ -137,7 +137,7 @@ TEST(LayoutPointUnder, ThroughTheTablesScale) {
         {{5, 5}, {0, 0}, 0, 1, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto got = LayoutPointUnder(c.screen, c.origin, size, c.physical, c.layout);
+        const auto got = LayoutPointUnder(c.screen, c.origin, size, {c.physical, c.layout});
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.screen.x << "," << c.screen.y;
         if (got) {
             EXPECT_EQ(got->x, c.want->x);

@@ -23,6 +23,7 @@
 #include "harness/WineTest.h"
 #include "recognition/Recognizer.h"
 #include "tools/soak/BackgroundAudit.h"
+#include "tools/soak/SoakDriver.h"
 #include "tools/soak/ToolFigures.h"
 
 namespace vesk::soak {
@@ -67,9 +68,9 @@ struct Counts {
     int arms = 0, disarms = 0, covers = 0, starts = 0, stops = 0;
 };
 
-class BackgroundSoak {
+class BackgroundSoak : SoakDriver {
 public:
-    explicit BackgroundSoak(unsigned seed) : random_(seed) {}
+    explicit BackgroundSoak(unsigned seed) : SoakDriver(seed) {}
 
     int Run(double minutes) {
         for (int i = 0; i < tableCount; ++i) {
@@ -170,14 +171,6 @@ public:
     }
 
 private:
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-
-    int Fail(const std::string& why) {
-        std::printf("soak: FAILED:%s\n", why.c_str());
-        return 1;
-    }
-
     void Note(const char* kind) {
         TableRecord record;
         record.timeMs = GetTickCount64();
@@ -264,7 +257,7 @@ private:
             if (c.window && GetTickCount64() >= c.until) Uncover(c);
         }
         const int i = Between(0, tableCount - 1);
-        const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
+        const double roll = Roll();
         if (roll < 0.30) {
             Arm(*tables_[i]);
         } else if (roll < 0.45) {
@@ -278,7 +271,6 @@ private:
         }
     }
 
-    std::mt19937 random_;
     std::array<std::unique_ptr<TableOnItsThread>, tableCount> tables_;
     std::unique_ptr<Told> told_;
     automation::Play play_;

@@ -25,6 +25,7 @@
 #include "tools/soak/AuditSelfCheck.h"
 #include "tools/soak/BackgroundSoak.h"
 #include "tools/soak/ClickAudit.h"
+#include "tools/soak/SoakDriver.h"
 #include "tools/soak/ToolFigures.h"
 
 namespace vesk::soak {
@@ -72,9 +73,9 @@ struct Counts {
     int players = 0, playerMoves = 0, playerKeys = 0;
 };
 
-class Soak {
+class Soak : SoakDriver {
 public:
-    explicit Soak(unsigned seed) : random_(seed) {}
+    explicit Soak(unsigned seed) : SoakDriver(seed) {}
 
     int Run(double minutes) {
         if (!Open(home, false)) return Fail(" the stand-in table did not start");
@@ -158,14 +159,6 @@ public:
     }
 
 private:
-    int Between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
-    bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-
-    int Fail(const std::string& why) {
-        std::printf("soak: FAILED:%s\n", why.c_str());
-        return 1;
-    }
-
     // Far enough from the corner that the trigger square misses the probe point, and clear of the tool.
     POINT Away() { return {Between(150, 600), Between(80, 300)}; }
 
@@ -306,7 +299,7 @@ private:
             }
             return;
         }
-        const double roll = std::uniform_real_distribution<double>(0, 1)(random_);
+        const double roll = Roll();
         if (roll < 0.30) {
             armed_ ? Disarm() : Arm();
         } else if (roll < 0.42) {
@@ -341,7 +334,6 @@ private:
         }
     }
 
-    std::mt19937 random_;
     std::unique_ptr<StandinTable> table_;
     // Its window in the bottom-right corner: on a 1920 x 1080 screen no place the soak puts the table at
     // brings a click point, the probe point or the table over it.
