@@ -21,30 +21,52 @@ PressVerdict DecidePress(const PressLook& look) {
     return PressVerdict::Press;
 }
 
-void InputWatch::Observe(std::uint32_t lastInputTick) {
+void InputWatch::Observe(std::optional<std::uint32_t> lastInputTick) {
+    // A failed read says nothing about anyone's input.
+    if (!lastInputTick) return;
+    const std::uint32_t last = *lastInputTick;
     // Before the tool's first input of its own, any input is the player's.
-    const bool foreign = !ownSeen_ || Since(lastInputTick, ownTick_) > static_cast<std::int32_t>(ownInputEcho);
-    if (foreign) Foreign(lastInputTick);
+    if (!ownSeen_) return Foreign(last);
+    const std::int32_t since = Since(last, ownTick_);
+    if (since <= 0) return;
+    // The first new time after the tool's input is its echo; within the sure allowance, every one is.
+    if (since <= static_cast<std::int32_t>(ownInputEchoSure) || (echoSeen_ && last == echoTick_)) {
+        echoTick_ = last;
+        echoSeen_ = true;
+        return;
+    }
+    if (!echoSeen_ && since <= static_cast<std::int32_t>(ownInputEchoLate)) {
+        echoTick_ = last;
+        echoSeen_ = true;
+        return;
+    }
+    Foreign(last);
 }
 
 void InputWatch::Foreign(std::uint32_t tick) {
     if (foreignSeen_ && Since(tick, foreignTick_) <= 0) return;
     foreignTick_ = tick;
     foreignSeen_ = true;
+    foreignLive_ = true;
 }
 
 void InputWatch::OwnInput(std::uint32_t tick) {
     ownTick_ = tick;
     ownSeen_ = true;
+    echoSeen_ = false;
 }
 
 void InputWatch::PlayerAskedTool(std::uint32_t tick) {
     OwnInput(tick);
-    foreignSeen_ = false;
+    foreignLive_ = false;
 }
 
-bool InputWatch::PlayerActive(std::uint32_t now) const {
-    return foreignSeen_ && Since(now, foreignTick_) < static_cast<std::int32_t>(yieldAfterInput);
+bool InputWatch::PlayerActive(std::uint32_t now) {
+    if (!foreignLive_) return false;
+    const std::int32_t age = Since(now, foreignTick_);
+    // Older than the yield, or so old that the signed difference has turned over (24.9 days).
+    if (age >= static_cast<std::int32_t>(yieldAfterInput) || age < 0) foreignLive_ = false;
+    return foreignLive_;
 }
 
 }  // namespace vesk::automation

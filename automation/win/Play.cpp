@@ -38,9 +38,10 @@ void SetTopmost(HWND window, std::optional<bool> topmost) {
 
 MouseShare::MouseShare() : mutex_(CreateMutexW(nullptr, FALSE, nullptr)) {}
 
-std::uint32_t MouseShare::LastInputTick() {
+std::optional<std::uint32_t> MouseShare::LastInputTick() {
     LASTINPUTINFO info{sizeof info, 0};
-    return GetLastInputInfo(&info) ? info.dwTime : 0;
+    if (!GetLastInputInfo(&info)) return std::nullopt;
+    return info.dwTime;
 }
 
 void MouseShare::PlayerAskedTool() {

@@ -81,7 +81,8 @@ public:
     void CursorTakenAway();
 
 private:
-    static std::uint32_t LastInputTick();
+    // None when the system could not say.
+    static std::optional<std::uint32_t> LastInputTick();
     UniqueHandle mutex_;
     std::mutex watchLock_;
     InputWatch watch_;

@@ -55,7 +55,7 @@ TEST(PressDecision, JudgesEachLook) {
 // One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
 // on the tool, or a question at `tick`.
 struct Step {
-    enum Kind { Observe, Own, Asked, Moved, Active } kind;
+    enum Kind { Observe, Unread, Own, Asked, Moved, Active } kind;
     std::uint32_t tick;
     bool active = false;  // Active: the expected answer
 };
@@ -68,15 +68,27 @@ struct WatchCase {
 const WatchCase watchCases[] = {
     {"nobody at all", {{Step::Asked, 0}, {Step::Observe, 0}, {Step::Own, 1000}, {Step::Observe, 1000}, {Step::Active, 1200, false}}},
     {"the echo of the tool's own move",
-     {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEcho}, {Step::Active, 10'200, false}}},
-    {"a key 41 ms after the move", {{Step::Own, 10'000}, {Step::Observe, 10'041}, {Step::Active, 10'250, true}}},
+     {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEchoSure}, {Step::Active, 10'200, false}}},
+    // A slow machine reports the echo late: the first new time after the tool's input, up to half a second.
+    {"an echo 100 ms late", {{Step::Own, 10'000}, {Step::Observe, 10'100}, {Step::Active, 10'250, false}}},
+    {"an echo 300 ms late, looked at twice",
+     {{Step::Own, 10'000}, {Step::Observe, 10'300}, {Step::Observe, 10'300}, {Step::Active, 10'350, false}}},
+    {"an echo up to the bound", {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEchoLate}, {Step::Active, 10'600, false}}},
+    {"a first new time past the bound", {{Step::Own, 10'000}, {Step::Observe, 10'000 + ownInputEchoLate + 1}, {Step::Active, 10'600, true}}},
+    {"a key 41 ms after the move's echo",
+     {{Step::Own, 10'000}, {Step::Observe, 10'003}, {Step::Observe, 10'041}, {Step::Active, 10'250, true}}},
+    {"a key after the late echo",
+     {{Step::Own, 10'000}, {Step::Observe, 10'300}, {Step::Observe, 10'400}, {Step::Active, 10'450, true}}},
+    {"each input of the tool's own has an echo of its own",
+     {{Step::Own, 10'000}, {Step::Observe, 10'200}, {Step::Own, 10'250}, {Step::Observe, 10'450},
+      {Step::Active, 10'500, false}}},
     {"mouse moved, then quiet for 3 s",
      {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 13'999, true}, {Step::Active, 14'000, false}}},
     // The player's input before the tool's next move is masked by that move in the system's one time: it
     // counts because it was looked at before the move.
     {"the player's input before the tool's next move",
-     {{Step::Own, 10'000}, {Step::Observe, 10'200}, {Step::Own, 10'250}, {Step::Observe, 10'250},
-      {Step::Active, 10'500, true}}},
+     {{Step::Own, 10'000}, {Step::Observe, 10'010}, {Step::Observe, 10'200}, {Step::Own, 10'250},
+      {Step::Observe, 10'250}, {Step::Active, 10'500, true}}},
     {"an older look does not move the player's time back",
      {{Step::Own, 10'000}, {Step::Observe, 12'000}, {Step::Own, 12'500}, {Step::Observe, 11'000},
       {Step::Active, 14'900, true}, {Step::Active, 15'000, false}}},
@@ -93,6 +105,15 @@ const WatchCase watchCases[] = {
      {{Step::Own, 0xFFFFFF00u}, {Step::Observe, 0x00000100u}, {Step::Active, 0x00000200u, true},
       {Step::Active, 0x00000100u + yieldAfterInput, false}}},
     {"echo across the tick wrap", {{Step::Own, 0xFFFFFFF0u}, {Step::Observe, 0x00000010u}, {Step::Active, 0x20, false}}},
+    {"a late echo across the tick wrap", {{Step::Own, 0xFFFFFFF0u}, {Step::Observe, 0x00000100u}, {Step::Active, 0x120, false}}},
+    // Input ages out: 24.9 days later the signed difference turns over, 49.7 days later the tick comes round.
+    {"input 24.9 days old is not now",
+     {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 11'000u + 0x8000'0005u, false}}},
+    {"input 49.7 days old is not now",
+     {{Step::Own, 10'000}, {Step::Observe, 11'000}, {Step::Active, 14'000, false}, {Step::Active, 11'100, false}}},
+    {"a failed read is no input",
+     {{Step::Own, 10'000}, {Step::Unread, 0}, {Step::Active, 10'100, false}}},
+    {"a failed read before the tool's first input is no input", {{Step::Unread, 0}, {Step::Active, 100, false}}},
 };
 
 TEST(InputWatch, TellsThePlayersInputFromTheTools) {
@@ -102,6 +123,7 @@ TEST(InputWatch, TellsThePlayersInputFromTheTools) {
         for (const Step& step : c.steps) {
             switch (step.kind) {
                 case Step::Observe: watch.Observe(step.tick); break;
+                case Step::Unread: watch.Observe(std::nullopt); break;
                 case Step::Own: watch.OwnInput(step.tick); break;
                 case Step::Asked: watch.PlayerAskedTool(step.tick); break;
                 case Step::Moved: watch.Foreign(step.tick); break;

@@ -157,6 +157,52 @@ TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
     EXPECT_NE(tray.Tooltip().find(Wide("跳过点击 2 次")), std::wstring::npos) << tray.Tooltip();
 }
 
+// A slow machine reports the echo of the tool's own cursor move late. Here the system's last input time is
+// changed once more 100 ms after each move of the tool, with the cursor left where the tool put it, as that
+// late echo would: both presses are made all the same, on the time line, and no notice says the player is at
+// the computer.
+TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
+    StandinTable table(Pinned(true));
+    ASSERT_TRUE(table.Ready());
+    ToolProcess tool;
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    const RECT view = table.ViewRect();
+    const std::vector<POINT> spots{{view.left + firstClickPoint.x, view.top + firstClickPoint.y},
+                                   {view.left + secondClickPoint.x, view.top + secondClickPoint.y}};
+    const std::uint64_t start = tool.PressStart();
+    int echoes = 0;
+    std::uint64_t arrived = 0;
+    POINT last{-1, -1};
+    while (GetTickCount64() < start + TimeSlack(1600)) {
+        POINT cursor{};
+        GetCursorPos(&cursor);
+        const bool moved = cursor.x != last.x || cursor.y != last.y;
+        last = cursor;
+        if (moved && echoes < 2 && cursor.x == spots[echoes].x && cursor.y == spots[echoes].y) {
+            arrived = GetTickCount64();
+        }
+        if (arrived && GetTickCount64() >= arrived + 100) {
+            // A move by nothing: a new last input time, the cursor where it was.
+            INPUT echo{};
+            echo.type = INPUT_MOUSE;
+            echo.mi.dwFlags = MOUSEEVENTF_MOVE;
+            LASTINPUTINFO before{sizeof before, 0}, after{sizeof after, 0};
+            GetLastInputInfo(&before);
+            ASSERT_EQ(SendInput(1, &echo, sizeof echo), 1u);
+            GetLastInputInfo(&after);
+            EXPECT_NE(before.dwTime, after.dwTime) << "the late echo did not reach the system's last input time";
+            arrived = 0;
+            ++echoes;
+        }
+        PumpFor(2);
+    }
+    EXPECT_EQ(echoes, 2) << "the tool's moves were not seen";
+    ExpectClicks(table, start, {{500, firstClickPoint, workerSlack}, {1000, secondClickPoint, workerSlack}});
+    EXPECT_EQ(tray.Tooltip().find(Wide("跳过点击")), std::wstring::npos) << tray.Tooltip();
+    EXPECT_EQ(tray.LastNotice().find(Wide("你正在使用电脑")), std::wstring::npos) << tray.LastNotice();
+}
+
 // ---- the guards' own look, against real windows ----
 
 // Wine answers for its one desktop and one user as Windows does for an unlocked screen and equal rights.

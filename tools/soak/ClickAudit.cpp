@@ -70,7 +70,7 @@ bool InToolsBlindMoment(std::uint64_t input, std::uint64_t press, const AuditLim
     for (std::uint64_t stepsBefore : {automation::stepPause, 2 * automation::stepPause}) {
         if (press < stepsBefore + limits.blindJitterMs) continue;
         const std::uint64_t own = press - stepsBefore;
-        if (input + limits.blindJitterMs >= own && input <= own + automation::ownInputEcho + limits.blindJitterMs) {
+        if (input + limits.blindJitterMs >= own && input <= own + automation::ownInputEchoLate + limits.blindJitterMs) {
             return true;
         }
     }
