@@ -4,6 +4,8 @@
 #include "app/TableChoice.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/core/SettingsFiles.h"
@@ -151,19 +153,38 @@ TableChoice::TableChoice(Files files, FileCalls calls)
     mode_ = settings.mode;
     probe_ = settings.probeInView;
     probeWritten_ = probe_.has_value();
-    if (settings.title) {
-        if (const std::optional<Text> gbk = ProgramText(*settings.title, settings.encoding)) {
-            title_ = *gbk;
-            titles_ = {title_};
-            // A later title that GBK cannot hold is passed over, as the reader passes over one that is no title.
-            for (const std::string& more : settings.moreTitles) {
-                const std::optional<Text> other = ProgramText(more, settings.encoding);
-                if (other && std::find(titles_.begin(), titles_.end(), *other) == titles_.end()) titles_.push_back(*other);
+    // A title that GBK cannot hold is passed over as the reader passes over one that is no title, and named
+    // when nothing else was.
+    std::vector<std::pair<std::string, std::size_t>> found;
+    if (settings.title) found.emplace_back(*settings.title, settings.line);
+    for (std::size_t i = 0; i < settings.moreTitles.size(); ++i) {
+        found.emplace_back(settings.moreTitles[i], settings.moreTitleLines[i]);
+    }
+    std::vector<Text> titles;
+    std::vector<std::string> kept;
+    for (const auto& [title, line] : found) {
+        const std::optional<Text> gbk = ProgramText(title, settings.encoding);
+        if (!gbk) {
+            if (settings.fault == SettingsFault::None) {
+                settings.fault = SettingsFault::TitleNotGbk;
+                settings.line = line;
             }
-            return;
+            continue;
         }
-        settings.fault = SettingsFault::TitleNotGbk;
-        settings.title.reset();
+        if (std::find(titles.begin(), titles.end(), *gbk) != titles.end()) continue;
+        titles.push_back(*gbk);
+        kept.push_back(title);
+    }
+    if (!titles.empty()) {
+        title_ = titles.front();
+        titles_ = titles;
+    }
+    // The notice counts what was kept.
+    settings.title.reset();
+    settings.moreTitles.clear();
+    if (!kept.empty()) {
+        settings.title = kept.front();
+        settings.moreTitles.assign(kept.begin() + 1, kept.end());
     }
     if (settings.fault != SettingsFault::None) startupNotice_ = SettingsFaultNotice(GbkFromWide(path), settings, read.error);
 }

@@ -46,6 +46,7 @@ TableSettings Fault(SettingsFault fault, std::size_t line, TextEncoding encoding
     settings.fault = fault;
     settings.line = line;
     settings.encoding = encoding;
+    settings.fileEncoding = encoding;
     return settings;
 }
 
@@ -75,7 +76,7 @@ Text Reason(const TableSettings& settings, std::uint32_t systemError) {
         case SettingsFault::EmptyTitle: return "游戏桌标题是空的";
         case SettingsFault::TitleTooLong: return "游戏桌标题超过 255 个字符";
         case SettingsFault::TitleNotText:
-            return Text("游戏桌标题不是有效的 ") + EncodingName(settings.encoding) + " 文本";
+            return Text("游戏桌标题不是有效的 ") + EncodingName(settings.fileEncoding) + " 文本";
         case SettingsFault::TitleControl: return "游戏桌标题里有控制字符";
         case SettingsFault::TitleNotGbk: return "游戏桌标题里有 GBK 编码没有的字符";
         case SettingsFault::None: break;
@@ -146,6 +147,8 @@ TableSettings ReadTableSettings(ByteView file) {
     enum class Section { Other, Table, Play } section = Section::Other;
     TableSettings settings;
     settings.encoding = titleEncoding;
+    settings.fileEncoding = text.encoding;
+    std::size_t faultLine = 0;
     for (std::size_t i = 0; i < text.lines.size(); ++i) {
         const std::size_t lineNumber = i + 1;
         const std::string_view line = Trim(text.lines[i].text);
@@ -167,17 +170,25 @@ TableSettings ReadTableSettings(ByteView file) {
             continue;
         }
         if (!SameName(key, "Title")) continue;
+        // A line that is no title costs that line only: the first one is named, the rest of the file is read.
         const SettingsFault fault = TitleFault(value, text.lines[i].valid, titleEncoding);
+        if (fault != SettingsFault::None) {
+            if (settings.fault == SettingsFault::None) {
+                settings.fault = fault;
+                faultLine = lineNumber;
+            }
+            continue;
+        }
         if (!settings.title) {
-            if (fault != SettingsFault::None) return Fault(fault, lineNumber, text.encoding);
             settings.title = std::string(value);
             settings.line = lineNumber;
-        } else if (fault == SettingsFault::None && value != *settings.title &&
-                   std::find(settings.moreTitles.begin(), settings.moreTitles.end(), value) ==
-                       settings.moreTitles.end()) {
+        } else if (value != *settings.title && std::find(settings.moreTitles.begin(), settings.moreTitles.end(),
+                                                         value) == settings.moreTitles.end()) {
             settings.moreTitles.emplace_back(value);
+            settings.moreTitleLines.push_back(lineNumber);
         }
     }
+    if (settings.fault != SettingsFault::None) settings.line = faultLine;
     return settings;
 }
 
@@ -202,9 +213,18 @@ std::string SettingsFile(const SettingsToWrite& settings) {
 
 Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError) {
     Text where = "“" + ShortPath(fileName, 90) + "”";
-    if (settings.line != 0) where += "第 " + std::to_string(settings.line) + " 行";
+    if (settings.line == 0) {
+        return MakeNotice(NoticeKind::SettingsFault, where + "：" + Reason(settings, systemError) +
+                                                         "。\n需要别的游戏桌时，请在通知区域图标的菜单“选择游戏桌”中选择。");
+    }
+    // One line dropped: the rest of the file holds, and the player is told what of it.
+    where += "第 " + std::to_string(settings.line) + " 行";
+    const std::size_t tables = (settings.title ? 1 : 0) + settings.moreTitles.size();
+    Text kept = tables == 0 ? Text("默认游戏桌") : "游戏桌 " + std::to_string(tables) + " 张";
+    if (settings.mode == PlayMode::Background) kept += "，后台挂机";
     return MakeNotice(NoticeKind::SettingsFault, where + "：" + Reason(settings, systemError) +
-                                                     "。\n需要别的游戏桌时，请在通知区域图标的菜单“选择游戏桌”中选择。");
+                                                     "，这一行没有读取。\n其余的设置照旧（" + kept +
+                                                     "）。需要别的游戏桌时，请在图标菜单“选择游戏桌”中选择。");
 }
 
 Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError) {

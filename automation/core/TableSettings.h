@@ -38,18 +38,21 @@ enum class SettingsFault : std::uint8_t {
 
 struct TableSettings {
     std::optional<std::string> title;  // nullopt: the default table. In `encoding` (UTF-8 for both UTF encodings)
-    TextEncoding encoding = TextEncoding::Utf8;
+    TextEncoding encoding = TextEncoding::Utf8;      // of the titles
+    TextEncoding fileEncoding = TextEncoding::Utf8;  // of the file, as the notice names it
     SettingsFault fault = SettingsFault::None;
-    std::size_t line = 0;  // 1-based line of the title or of the fault; 0 for the whole file
+    // 1-based line of the fault when there is one (0: the whole file, which is then not read), else of the title.
+    std::size_t line = 0;
     // The tables ticked for background play after the first, in the file's order and encoding, each once.
     std::vector<std::string> moreTitles;
+    std::vector<std::size_t> moreTitleLines;  // the line of each of them
     PlayMode mode = PlayMode::Foreground;
     std::optional<Point> probeInView;  // learnt from a pin: where the view shows the probe, in its layout
 };
 
 // Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored. The
-// first Title of [Table] is the table of foreground play and any fault in it refuses the file; a later Title
-// that is not a title is passed over. [Play] Mode is "background" or else the foreground; ProbeInView is two
+// first valid Title of [Table] is the table of foreground play; a Title line that is not a title is passed
+// over, the first such one named as the fault, and everything else of the file still holds. [Play] Mode is "background" or else the foreground; ProbeInView is two
 // whole numbers "x,y" from 0 to 10000, else unknown. Spaces around a value go; a value in double quotes keeps
 // what is inside.
 TableSettings ReadTableSettings(ByteView file);
@@ -68,7 +71,8 @@ std::string SettingsFile(const SettingsToWrite& settings);
 // section with no key: the default table.
 std::string TableSettingsFile(std::optional<std::string_view> utf8Title);
 
-// The notice for a file that yields the default table: names the file (GBK), the line and the reason.
+// The notice for a file that could not be read (the default table then), or for a line of it dropped (the
+// rest kept): names the file (GBK), the line, the reason and, for a line, what the rest of the file holds.
 // `systemError` is the Windows error of an unreadable file.
 Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& settings, std::uint32_t systemError = 0);
 // Neither file could be written: the choice lasts until the program ends.

@@ -175,6 +175,7 @@ TEST(BackgroundSettings, OddValuesFallBackWithoutRefusingTheFile) {
         PlayMode mode;
         bool probeKnown;
         std::size_t moreTitles;
+        SettingsFault fault = SettingsFault::None;
     };
     const Case cases[] = {
         {"no [Play]", "[Table]\nTitle=a\n", PlayMode::Foreground, false, 0},
@@ -185,19 +186,28 @@ TEST(BackgroundSettings, OddValuesFallBackWithoutRefusingTheFile) {
         {"probe too large", "[Play]\nProbeInView=10001,5\n", PlayMode::Foreground, false, 0},
         {"probe with letters", "[Play]\nProbeInView=3x,5\n", PlayMode::Foreground, false, 0},
         {"a Title in [Play] is no table", "[Play]\nTitle=b\n[Table]\nTitle=a\n", PlayMode::Foreground, false, 0},
-        {"a later empty title is passed over", "[Table]\nTitle=a\nTitle=\nTitle=c\n", PlayMode::Foreground, false, 1},
+        {"a later empty title is passed over, and named", "[Table]\nTitle=a\nTitle=\nTitle=c\n", PlayMode::Foreground,
+         false, 1, SettingsFault::EmptyTitle},
         {"a repeated title counts once", "[Table]\nTitle=a\nTitle=c\nTitle=a\nTitle=c\n", PlayMode::Foreground, false,
          1},
     };
     for (const Case& c : cases) {
         const TableSettings read = ReadTableSettings(V(c.file));
-        EXPECT_EQ(read.fault, SettingsFault::None) << c.name;
+        EXPECT_EQ(read.fault, c.fault) << c.name;
         EXPECT_EQ(read.mode, c.mode) << c.name;
         EXPECT_EQ(read.probeInView.has_value(), c.probeKnown) << c.name;
         EXPECT_EQ(read.moreTitles.size(), c.moreTitles) << c.name;
     }
-    const TableSettings faulty = ReadTableSettings(V("[Play]\nMode=background\n[Table]\nTitle=\n"));
-    EXPECT_EQ(faulty.fault, SettingsFault::EmptyTitle) << "the first title still refuses the file";
+    // One bad line costs that line only: the mode, the point and every valid title stay.
+    const TableSettings faulty = ReadTableSettings(
+        V("[Table]\nTitle=\nTitle=b\nTitle=a\tb\nTitle=c\n[Play]\nMode=background\nProbeInView=336,638\n"));
+    EXPECT_EQ(faulty.fault, SettingsFault::EmptyTitle) << "the first bad line is named";
+    EXPECT_EQ(faulty.line, 2u);
+    EXPECT_EQ(faulty.title, "b");
+    EXPECT_EQ(faulty.moreTitles, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(faulty.moreTitleLines, (std::vector<std::size_t>{5}));
+    EXPECT_EQ(faulty.mode, PlayMode::Background);
+    EXPECT_TRUE(faulty.probeInView.has_value());
 }
 
 }  // namespace

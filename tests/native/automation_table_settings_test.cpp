@@ -80,6 +80,7 @@ TEST(TableSettings, FilesYieldTheirTitleOrTheDefaultWithTheLineAndTheReason) {
         {"missing section", B("[Tables]\r\nTitle=abc\r\n"), std::nullopt},
         {"empty title", B("[Table]\r\nTitle=  \r\n"), std::nullopt, F::EmptyTitle, 2},
         {"empty quotes", B("[Table]\r\n\r\nTitle=\"\"\r\n"), std::nullopt, F::EmptyTitle, 3},
+        {"a bad first title costs that line only", B("[Table]\r\nTitle=  \r\nTitle=b\r\n"), "b", F::EmptyTitle, 2},
         {"255 characters", B("[Table]\r\nTitle=" + std::string(255, 'x')), std::string(255, 'x'), F::None, 2},
         {"256 characters", B("[Table]\r\nTitle=" + over), std::nullopt, F::TitleTooLong, 2},
         {"255 GBK characters are 510 bytes",
@@ -107,7 +108,9 @@ TEST(TableSettings, FilesYieldTheirTitleOrTheDefaultWithTheLineAndTheReason) {
         EXPECT_EQ(read.title, c.title);
         EXPECT_EQ(read.fault, c.fault);
         EXPECT_EQ(read.line, c.line);
-        if (c.title || c.fault == F::TitleNotText) {
+        if (c.fault == F::TitleNotText) {
+            EXPECT_EQ(read.fileEncoding, c.encoding);
+        } else if (c.title) {
             EXPECT_EQ(read.encoding, c.encoding);
         }
     }
@@ -151,11 +154,19 @@ TEST(TableSettings, NoticesNameTheFileTheLineAndTheReason) {
         TableSettings s;
         s.fault = f;
         s.line = line;
-        s.encoding = e;
+        s.fileEncoding = e;
         return s;
     };
     const NoticeCase cases[] = {
-        {"empty title", fault(F::EmptyTitle, 3), 0, "“" + chinesePath + "”第 3 行：游戏桌标题是空的。"},
+        {"empty title", fault(F::EmptyTitle, 3), 0, "“" + chinesePath + "”第 3 行：游戏桌标题是空的，这一行没有读取。"},
+        {"what the rest of the file holds", [&] {
+             TableSettings s = fault(F::TitleControl, 2);
+             s.title = "b";
+             s.moreTitles = {"c"};
+             s.mode = PlayMode::Background;
+             return s;
+         }(), 0, "第 2 行：游戏桌标题里有控制字符，这一行没有读取。\n其余的设置照旧（游戏桌 2 张，后台挂机）"},
+        {"nothing else: the default table", fault(F::EmptyTitle, 2), 0, "其余的设置照旧（默认游戏桌）"},
         {"too long", fault(F::TitleTooLong, 2), 0, "第 2 行：游戏桌标题超过 255 个字符"},
         {"invalid GBK", fault(F::TitleNotText, 7, E::Gbk), 0, "第 7 行：游戏桌标题不是有效的 GBK 文本"},
         {"unreadable: no line", fault(F::Unreadable, 0), 5, "“" + chinesePath + "”：无法读取这个文件（系统错误 5）"},

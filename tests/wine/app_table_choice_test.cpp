@@ -196,6 +196,35 @@ TEST(TableChoiceFiles, EachFileYieldsItsTableOrTheDefaultWithANotice) {
     EXPECT_EQ(WideFromGbk(fromAppData.Title()), table2) << "none beside the program: the APPDATA one is read";
 }
 
+// One bad line of the file costs that line only: background play, its point and the other tables stay, the
+// notice names the line and what was kept, and the next save writes everything that was read.
+TEST(TableChoiceFiles, ABadFirstTitleCostsThatLineOnly) {
+    Folder folder(L"一行");
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::wstring ini = folder / L"VeskAutoPlay.ini";
+    ASSERT_TRUE(WriteBytes(ini, bom + "[Table]\r\nTitle=\r\nTitle=" + Utf8(table2) + "\r\nTitle=\xF0\x9F\x98\x80\r\nTitle=" +
+                                    Utf8(room5000) + "\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n"));
+    TableChoice choice({ini, folder / L"VeskAutoPlay\\VeskAutoPlay.ini"});
+    EXPECT_EQ(WideFromGbk(choice.Title()), table2);
+    ASSERT_EQ(choice.Titles().size(), 2u);
+    EXPECT_EQ(WideFromGbk(choice.Titles()[1]), room5000);
+    EXPECT_EQ(choice.Mode(), automation::PlayMode::Background);
+    ASSERT_TRUE(choice.ProbeInView().has_value());
+    const auto notice = choice.TakeStartupNotice();
+    ASSERT_TRUE(notice.has_value());
+    const std::wstring text = WideFromGbk(notice->text);
+    EXPECT_NE(text.find(L"第 2 行：游戏桌标题是空的，这一行没有读取。"), std::wstring::npos) << Utf8(text);
+    EXPECT_NE(text.find(L"其余的设置照旧（游戏桌 2 张，后台挂机）"), std::wstring::npos) << Utf8(text);
+    // A save keeps all of it.
+    EXPECT_FALSE(choice.Toggle(GbkFromWide(defaultTitle)));
+    const TableChoice again({ini, folder / L"VeskAutoPlay\\VeskAutoPlay.ini"});
+    EXPECT_EQ(again.Mode(), automation::PlayMode::Background);
+    EXPECT_TRUE(again.ProbeInView().has_value());
+    EXPECT_EQ(again.Titles().size(), 3u);
+    TableChoice reread({ini, folder / L"VeskAutoPlay\\VeskAutoPlay.ini"});
+    EXPECT_FALSE(reread.TakeStartupNotice().has_value()) << "the bad lines went with the save";
+}
+
 TEST(TableChoiceFiles, ChoosingWritesBesideTheProgramOrElseUnderAppData) {
     Folder folder(L"写入");
     const std::wstring beside = folder / L"VeskAutoPlay.ini";
