@@ -148,14 +148,30 @@ void Play::ExitModalLoop() {
 }
 
 MainThreadTurn Play::Turn() {
-    return {input_, ending_.get(), quitSeen_, [this] { RunDeferred(); }};
+    return {input_, ending_.get(), quitSeen_, stops_, [this] { RunDeferred(); }};
 }
 
 void Play::Pin() {
     input_.Mouse().PlayerAskedTool();
     if (DeferredWhileHoldingInput([this] { Pin(); }, true)) return;
+    // In the background the table that plays with the mouse is the one the pin is for.
+    Text title = table_;
+    Run* current = CurrentRun();
+    if (mode_ == PlayMode::Background) {
+        if (const Run* fellBack = foregroundRun_->load()) {
+            for (const std::shared_ptr<Run>& run : runs_) {
+                if (run.get() == fellBack) title = run->Title(), current = run.get();
+            }
+        }
+    }
+    const std::uint32_t stopsBefore = stops_;
     MainThreadTurn turn = Turn();
-    const HWND view = PinOnMainThread(turn, table_, desktopWindow, CurrentRun());
+    const HWND view = PinOnMainThread(turn, title, desktopWindow, current);
+    if (stops_ != stopsBefore) {
+        // Stopped while the drag waited for the mouse: it was dropped, and nothing is to be told of it.
+        RunDeferred();
+        return;
+    }
     LearnProbe(view);
     ClearOwnWindow(ownWindow_, view);
     Tell([&](PlayObserver& o) { o.Pinned(view); });
@@ -254,6 +270,7 @@ void Play::StartIn(const std::shared_ptr<Run>& run, const Text& title) {
 
 // 结束挂机 is the last word: a start or a pin pressed before it and still waiting for the mouse goes too.
 void Play::Stop() {
+    ++stops_;
     deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.startsInput; }),
                     deferred_.end());
     for (const std::shared_ptr<Run>& run : runs_) SetEvent(run->Stop());

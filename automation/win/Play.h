@@ -271,6 +271,7 @@ private:
     bool mainCheckRunning_ = false;  // a check of the timer runs on the main thread, its waits handling messages
     bool tickMissed_ = false;        // a tick came while the main thread was busy: the next check is due at once
     bool quitSeen_ = false;          // the quit message came through a wait: the window is gone
+    std::uint32_t stops_ = 0;        // every stop of all play: what was pressed before one never runs
     bool awake_ = false;
 };
 

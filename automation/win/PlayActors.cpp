@@ -52,6 +52,10 @@ public:
         if (ScreenLocked()) return CLR_INVALID;
         ClearOwnWindow(run_->OwnWindow(), run_->gameView.load());
         const Point probe = TableOffset(run_->gameView.load(), probePoint);
+        // The probe tells of this run's table only where that table lies under it: another table at the
+        // corner has rounds of its own. (With no table found, the screen point is all there is.)
+        const HWND frame = run_->tableFrame.load();
+        if (frame && !LookAtPoint(POINT{probe.x, probe.y}, frame).onTable) return CLR_INVALID;
         return recognizer ? recognizer->GetPixelColor(probe.x, probe.y) : CLR_INVALID;
     }
     void RecordProbe(Color color) override {
@@ -61,6 +65,9 @@ public:
         if (color != triggerColor) run_->HoldingBack(false);
     }
     bool YieldToPlayer() override {
+        // A loop of our own open (the icon's menu, a move of the main window) is the player at the tool: no
+        // move and no rest, and the next check tries again.
+        if (run_->Mouse().ModalLoopOpen()) return true;
         const bool busy = run_->Mouse().PlayerActive();
         run_->HoldingBack(busy);
         return busy;
@@ -69,7 +76,7 @@ public:
     // and the press that would follow is judged without it.
     void MoveToGameView(Point point) override {
         aimed_.reset();
-        if (!MayAct() || run_->Mouse().PlayerActive()) return;
+        if (!MayAct() || run_->Mouse().ModalLoopOpen() || run_->Mouse().PlayerActive()) return;
         const HWND view = run_->gameView.load();
         const Point scaled = TableOffset(view, point);
         POINT origin{0, 0};
@@ -263,8 +270,13 @@ DWORD WINAPI BackgroundRoutine(void* parameter) {
     ULONGLONG due = GetTickCount64();
     while (!run->Stopping()) {
         if (run->fellBack) {
-            WorkerCycle cycle(run);
-            RunCheckCycle(cycle);
+            // A table closed and opened again is a new window: looked up again, as in the background.
+            const HWND view = run->gameView.load();
+            if (!view || !IsWindow(view)) run->UseView(FindGameView(run->Title()));
+            if (run->gameView.load()) {
+                WorkerCycle cycle(run);
+                RunCheckCycle(cycle);
+            }
         } else {
             BackgroundCycle cycle(run, sight);
             RunCheckCycle(cycle);
@@ -351,14 +363,19 @@ private:
 class PinActorOnMainThread final : public PinActor, MainThreadInput {
 public:
     PinActorOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current)
-        : MainThreadInput(turn), title_(title), desktopWindow_(desktopWindow), current_(current) {}
+        : MainThreadInput(turn), title_(title), desktopWindow_(desktopWindow), current_(current),
+          stopsBefore_(turn.stops) {}
+    // 结束挂机 pressed while the drag waits for a worker's clicks is the player's last word: no drag then.
     bool HoldInput() override {
         if (turn_.quitSeen || WaitForSingleObject(turn_.ending, 0) != WAIT_TIMEOUT) return false;
         Holding(true);
         HANDLE objects[2] = {turn_.input.Mutex(), turn_.ending};
         const WaitResult woke = WaitHandlingMessages(objects, 2, INFINITE);
         if (woke.end == WaitEnd::Quit) turn_.quitSeen = true;
-        if (woke.end == WaitEnd::Signalled && woke.index == 0) return true;
+        if (woke.end == WaitEnd::Signalled && woke.index == 0) {
+            if (turn_.stops == stopsBefore_) return true;
+            ReleaseMutex(turn_.input.Mutex());
+        }
         Holding(false);
         return false;
     }
@@ -391,6 +408,7 @@ private:
     const Text& title_;
     std::atomic<HWND>& desktopWindow_;
     Run* current_;
+    const std::uint32_t stopsBefore_;
     HWND view_ = nullptr;
 };
 

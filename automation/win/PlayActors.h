@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,6 +18,7 @@ struct MainThreadTurn {
     InputTurn& input;
     HANDLE ending;                      // the play's end
     bool& quitSeen;                     // the quit message came through a wait: the window is gone
+    const std::uint32_t& stops;         // how many times 结束挂机 (or a stop of all play) came
     std::function<void()> runDeferred;
 };
 

@@ -1,7 +1,8 @@
-// Two runs of one play in one process, against two stand-in tables of two processes: each run reads, clicks
-// and lets its own table through the press guard, and a stop of one run leaves the other playing. With the
-// view, the game's process or the stop shared between runs, one table would get the other's clicks, the
-// guard would skip one table's presses, or the stop would end both.
+// Two runs of one play in one process, against two stand-in tables of two processes: each run reads the
+// probe only where its own table lies under it, clicks and lets its own table through the press guard, and a
+// stop of one run leaves the other playing. With the view, the game's process or the stop shared between
+// runs, one table would get the other's clicks (on the other's round), the guard would skip one table's
+// presses, or the stop would end both.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -42,9 +43,9 @@ protected:
     automation::Play play;
 };
 
-TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
-    // The first table at the corner shows the trigger under the probe, which every run reads there; the second
-    // stands beside it, so that nothing of either covers the other's spots.
+TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTablesRound) {
+    // The first table at the corner shows the trigger under the probe; the second stands beside it, so that
+    // nothing of either covers the other's spots. The round at the corner is the first table's alone.
     StandinTable first(Pinned(true));
     ASSERT_TRUE(first.Ready());
     const RECT firstFrame = first.FrameRect();
@@ -67,17 +68,17 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
     const std::shared_ptr<automation::Run> firstKept = play.Runs()[0];
     const std::shared_ptr<automation::Run> secondKept = play.Runs()[1];
 
-    // One round each, one after the other: the mouse has one owner at a time.
-    EXPECT_TRUE(WaitUntil([&] { return firstRun.rounds.load() == 1 && secondRun.rounds.load() == 1; }, 8000));
-    PumpFor(300);
+    // The first table's round, and no click of the second table on it: its check found another window under
+    // the probe, and neither read it nor moved.
+    EXPECT_TRUE(WaitUntil([&] { return firstRun.rounds.load() == 1 && secondRun.checks.load() >= 1; }, 8000));
+    PumpFor(1500);
     {
         SCOPED_TRACE("the first table");
         ExpectOneRound(first, since);
     }
-    {
-        SCOPED_TRACE("the second table");
-        ExpectOneRound(second, since);
-    }
+    EXPECT_TRUE(ClicksSince(second, since).empty()) << "the second table was clicked on the first table's round";
+    EXPECT_EQ(secondRun.rounds.load(), 0);
+    EXPECT_NE(secondRun.lastProbeColor.load(), automation::triggerColor) << "the probe was read off another table";
     EXPECT_EQ(firstRun.skipped.load(), 0) << "the guard took the first table for another program's window";
     EXPECT_EQ(secondRun.skipped.load(), 0) << "the guard took the second table for another program's window";
     EXPECT_EQ(firstRun.lastProbeColor.load(), automation::triggerColor);
@@ -99,7 +100,7 @@ TEST_F(TwoRuns, EachRunPlaysOnlyItsOwnTable) {
         ExpectOneRound(first, again);
     }
     EXPECT_TRUE(ClicksSince(second, again).empty()) << "the stopped run clicked";
-    EXPECT_EQ(secondKept->rounds.load(), 1);
+    EXPECT_EQ(secondKept->rounds.load(), 0);
 
     play.Stop();
     EXPECT_TRUE(play.Runs().empty());

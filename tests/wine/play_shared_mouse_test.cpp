@@ -223,6 +223,50 @@ TEST(SharedMouse, AStopAfterAQueuedStartOrPinIsFinal) {
     }
 }
 
+// The same for the pin queued behind the clicks of the start's own check, on its worker: the drag waits for
+// the mouse, 结束挂机 comes meanwhile, and the drag never comes.
+TEST(SharedMouse, AStopAfterAPinQueuedBehindTheStartsWorkerIsFinal) {
+    TableAndTool desk(Pinned(true));
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(table, start).empty(); }, 3000)) << "the worker did not click";
+    tool.Press(L"窗口固定");
+    const std::uint64_t stop = tool.PressStop();
+    ASSERT_LT(stop - ClicksSince(table, start)[0].press.timeMs, 400u) << "pressed outside the check's clicks";
+    PumpUntil(stop + 5000);
+    const std::vector<TableRecord> presses = OfKind(table, "press", stop + 50);
+    EXPECT_TRUE(presses.empty()) << presses.size() << " press(es) after 结束挂机, the first at +"
+                                  << presses.front().timeMs - stop << " ms";
+    EXPECT_TRUE(Has(tray.Tooltip(), "已结束挂机")) << tray.Tooltip();
+    EXPECT_FALSE(LeftButtonDown());
+}
+
+// The start's own check, on its worker, in its first second, with the icon's menu already open: no move and
+// no press while the menu is open.
+TEST(SharedMouse, WhileTheIconsMenuIsOpenTheStartsWorkerMakesNoMove) {
+    TableAndTool desk(Pinned(true));
+    ASSERT_TRUE(desk.Ready());
+    auto& [table, tool, tray] = desk;
+    HWND menu = OpenIconMenu(tray, GetProcessId(tool.Process()));
+    ASSERT_NE(menu, nullptr) << "no menu";
+    MoveCursorAwayFrom(menu);
+    const POINT rest = Cursor();
+    const std::uint64_t start = tool.PressStart();
+    int samples = 0, away = 0;
+    while (GetTickCount64() < start + 2500) {
+        const POINT p = Cursor();
+        ++samples;
+        if (p.x != rest.x || p.y != rest.y) ++away;
+        PumpFor(10);
+    }
+    ASSERT_TRUE(IsWindowVisible(menu)) << "the menu closed by itself";
+    EXPECT_EQ(away, 0) << "of " << samples << " cursor samples with the menu open";
+    EXPECT_TRUE(ClicksSince(table, start).empty()) << DescribeClicks(ClicksSince(table, start), start);
+    PressKey(VK_ESCAPE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(menu); }, 2000)) << "the menu did not close";
+}
+
 // 5. Someone else's input (a hand on the mouse, keys) while the trigger shows: no move to the spots and no press
 // while it goes on; the tooltip says why, with one notice; after it stops, a round within 3 s and a tick.
 TEST(SharedMouse, WhileSomeoneElseUsesTheComputerNoMoveNoPressThenARound) {
