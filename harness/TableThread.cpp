@@ -36,6 +36,8 @@ TableOnItsThread::~TableOnItsThread() {
 
 Text TableOnItsThread::Title() const { return GbkFromWide(title_); }
 
+void TableOnItsThread::Hang(DWORD ms) { PostMessageW(frame_, command_, standin::commandHang, ms); }
+
 void TableOnItsThread::Arm(bool armed) {
     SendMessageW(frame_, command_, armed ? standin::commandArm : standin::commandDisarm, 0);
 }

@@ -27,6 +27,8 @@ public:
     HWND View() const { return view_; }
     Text Title() const;  // GBK, as the play names tables
     void Arm(bool armed);
+    // The table's thread stops answering for `ms` from when it takes the command, as a hung game does.
+    void Hang(DWORD ms);
     std::vector<TableRecord> Records() const;
     std::vector<TableClick> ClicksSince(std::uint64_t since) const;
 

@@ -17,7 +17,7 @@ namespace {
 
 // The tooltip's problem line goes first to what stops play.
 const NoticeCause problemOrder[] = {NoticeCause::NeedPin, NoticeCause::PictureUnreadable, NoticeCause::TableNotFound,
-                                    NoticeCause::TableGone, NoticeCause::NoEffect};
+                                    NoticeCause::TableGone, NoticeCause::TableHung, NoticeCause::NoEffect};
 
 // Notice titles hold 63 characters; the table's own words leave room for the notice's.
 constexpr std::size_t titleInNotice = 30;
@@ -80,7 +80,14 @@ std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event,
         case TableEvent::Found:
             Clear(title, NoticeCause::TableNotFound);
             Clear(title, NoticeCause::TableGone);
+            Clear(title, NoticeCause::TableHung);
             return {};
+        case TableEvent::NotAnswering:
+            return Raise(title, NoticeCause::TableHung,
+                         MakeNotice(NoticeKind::TableNotAnswering,
+                                    "这张游戏桌的程序没有响应，暂时无法读取和点击它。\n它恢复响应后会自动继续；一直没有响应"
+                                    "时，请关闭并重新打开这张游戏桌。",
+                                    shown));
         case TableEvent::Missing:
             Clear(title, NoticeCause::TableGone);
             return Raise(title, NoticeCause::TableNotFound,

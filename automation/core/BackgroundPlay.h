@@ -64,6 +64,7 @@ enum class TableEvent : std::uint8_t {
     StoppedNoRead,  // the picture cannot be read and another table already plays in the foreground
     NoEffect,       // the trigger still showed after the last rounds
     RoundPosted,    // both clicks of a round posted to the table
+    NotAnswering,   // the table's window does not answer (its program hangs): neither read nor clicked
 };
 
 // The icon's view of background play: the tooltip sums up every table, each notice names its table and is

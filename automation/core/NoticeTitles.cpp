@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[23] = {
+const NoticeTitle noticeTitles[25] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -27,6 +27,8 @@ const NoticeTitle noticeTitles[23] = {
     {NoticeKind::BackgroundMinimised, NoticeCause::TableGone, "游戏桌“%s”已最小化"},
     {NoticeKind::PictureUnreadable, NoticeCause::PictureUnreadable, "无法后台读取“%s”"},
     {NoticeKind::NoEffect, NoticeCause::NoEffect, "后台点击可能没有生效"},
+    {NoticeKind::SettingsLineDropped, NoticeCause::Settings, "设置文件有一行有误，已跳过这一行"},
+    {NoticeKind::TableNotAnswering, NoticeCause::TableHung, "游戏桌“%s”没有响应"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

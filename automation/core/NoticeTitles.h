@@ -30,7 +30,9 @@ enum class NoticeKind : std::uint8_t {
     NeedPin,
     BackgroundMinimised,
     PictureUnreadable,
-    NoEffect
+    NoEffect,
+    SettingsLineDropped,
+    TableNotAnswering
 };
 
 struct NoticeTitle {
@@ -40,7 +42,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[23];
+extern const NoticeTitle noticeTitles[25];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

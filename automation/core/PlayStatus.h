@@ -44,7 +44,8 @@ enum class NoticeCause {
     Settings,
     NeedPin,            // background play has no probe point learnt from a pin
     PictureUnreadable,  // a table's picture cannot be played from
-    NoEffect            // posted rounds left the trigger showing
+    NoEffect,           // posted rounds left the trigger showing
+    TableHung           // a table's window does not answer
 };
 
 // How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process

@@ -222,7 +222,7 @@ Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& setti
     const std::size_t tables = (settings.title ? 1 : 0) + settings.moreTitles.size();
     Text kept = tables == 0 ? Text("默认游戏桌") : "游戏桌 " + std::to_string(tables) + " 张";
     if (settings.mode == PlayMode::Background) kept += "，后台挂机";
-    return MakeNotice(NoticeKind::SettingsFault, where + "：" + Reason(settings, systemError) +
+    return MakeNotice(NoticeKind::SettingsLineDropped, where + "：" + Reason(settings, systemError) +
                                                      "，这一行没有读取。\n其余的设置照旧（" + kept +
                                                      "）。需要别的游戏桌时，请在图标菜单“选择游戏桌”中选择。");
 }

@@ -234,6 +234,18 @@ void Play::StartBackground() {
 
 void Play::StartBackgroundRun(const Text& title) {
     const std::shared_ptr<Run> run = NewRun(title);
+    const auto ended = [](const std::shared_ptr<Run>& r) {
+        const HANDLE worker = r->workerThread.load();
+        return !worker || WaitForSingleObject(worker, 0) != WAIT_TIMEOUT;
+    };
+    ended_.erase(std::remove_if(ended_.begin(), ended_.end(), ended), ended_.end());
+    for (const std::shared_ptr<Run>& before : ended_) {
+        if (before->Title() != title) continue;
+        HANDLE copy = nullptr;
+        DuplicateHandle(GetCurrentProcess(), before->workerThread.load(), GetCurrentProcess(), &copy, SYNCHRONIZE,
+                        FALSE, 0);
+        run->previousWorker.reset(copy);
+    }
     run->background = Run::Background{*probeInView_, foregroundRun_};
     run->UseView(FindGameView(title));
     runs_.push_back(run);
@@ -273,7 +285,10 @@ void Play::Stop() {
     ++stops_;
     deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(), [](const Deferred& d) { return d.startsInput; }),
                     deferred_.end());
-    for (const std::shared_ptr<Run>& run : runs_) SetEvent(run->Stop());
+    for (const std::shared_ptr<Run>& run : runs_) {
+        SetEvent(run->Stop());
+        if (run->background) ended_.push_back(run);
+    }
     runs_.clear();
     tickMissed_ = false;
     if (timer_) timer_->SetPeriod(0);
@@ -286,6 +301,7 @@ void Play::StopRun(const Run& run) {
     if (it == runs_.end()) return;
     if (runs_.size() == 1) return Stop();
     SetEvent((*it)->Stop());
+    if ((*it)->background) ended_.push_back(*it);
     if (foregroundRun_->load() == it->get()) foregroundRun_->store(nullptr);
     runs_.erase(it);
 }

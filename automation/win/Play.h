@@ -154,6 +154,9 @@ public:
     std::optional<Background> background;
     std::atomic<bool> fellBack{false};  // played in the foreground from now on
     std::atomic<int> posted{0};         // background rounds, both clicks posted
+    // The worker of an earlier run of the same table that had not ended when this one started (a table that
+    // stopped answering in the middle of its paint): this run's worker waits for it.
+    UniqueHandle previousWorker;
 
 private:
     Text title_;
@@ -262,6 +265,7 @@ private:
     std::shared_ptr<void> ending_;
     InputTurn input_;
     std::vector<std::shared_ptr<Run>> runs_;  // empty while idle
+    std::vector<std::shared_ptr<Run>> ended_;  // background runs stopped whose worker had not ended yet
     // Pressed during the main thread's input, run after it. A stop discards the starts and pins before it.
     struct Deferred {
         bool startsInput;  // 开始挂机 or 窗口固定

@@ -31,6 +31,9 @@ LiveCount& LiveWorkers() {
     return *workers;
 }
 
+// How long a table has to answer before its picture is asked for; a table busy longer is taken for hung.
+constexpr UINT tableAnswerMs = 200;
+
 // A worker's pause: false when its run stops or the program ends first.
 bool PauseUnlessStopped(const Run& run, std::uint32_t ms) {
     HANDLE events[2] = {run.Stop(), run.Ending()};
@@ -244,6 +247,13 @@ private:
             Tell(TableEvent::Minimised);
             return nullptr;
         }
+        // The picture is painted by the table's own thread, which PrintWindow waits for without end: a table
+        // that does not answer now would hold this worker past any stop.
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(view, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, tableAnswerMs, &answer)) {
+            Tell(TableEvent::NotAnswering);
+            return nullptr;
+        }
         Tell(TableEvent::Found);
         return view;
     }
@@ -266,6 +276,11 @@ DWORD WINAPI BackgroundRoutine(void* parameter) {
     CountedOut countedOut;
     std::unique_ptr<std::shared_ptr<Run>> handOver(static_cast<std::shared_ptr<Run>*>(parameter));
     const std::shared_ptr<Run> run = *handOver;
+    // A worker of an earlier run of this table still stuck in the table's paint: one at a time.
+    if (HANDLE before = run->previousWorker.get()) {
+        HANDLE objects[3] = {before, run->Stop(), run->Ending()};
+        if (WaitForMultipleObjects(3, objects, FALSE, INFINITE) != WAIT_OBJECT_0) return 0;
+    }
     BackgroundSight sight;
     ULONGLONG due = GetTickCount64();
     while (!run->Stopping()) {

@@ -4,6 +4,7 @@
 // messages, and the runs are the program's own, started and stopped as 开始挂机 and 结束挂机 do.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -238,6 +239,46 @@ TEST_F(BackgroundPlay, TablesThatPaintNoPictureFallBackOneToTheForegroundAndTheO
     PumpFor(1000);
     EXPECT_TRUE(other.ClicksSince(start).empty()) << DescribeClicks(other.ClicksSince(start), start);
     for (const TableClick& c : pinned.ClicksSince(start)) EXPECT_FALSE(c.press.posted) << "a posted click";
+}
+
+int ThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    THREADENTRY32 entry{sizeof entry};
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+// A table whose thread hangs is asked whether it answers before it is asked to paint: it holds no worker, so
+// that 结束挂机 ends every one and 开始挂机 adds none beside a stuck one; one notice names it, and it plays again
+// once it answers.
+TEST_F(BackgroundPlay, AHungTableHoldsNoWorkerAndIsNamed) {
+    TableOnItsThread table({100, 100}, true, table1);
+    ASSERT_TRUE(table.Ready());
+    play.UseTables({table.Title()});
+    const int before = ThreadsOfThisProcess();
+    const std::uint64_t start = GetTickCount64();
+    play.Start();
+    ASSERT_TRUE(WatchUntil([&] { return table.ClicksSince(start).size() >= 2; }, 5000)) << "no first round";
+    table.Hang(9000);
+    const std::uint64_t hung = GetTickCount64();
+    for (int i = 0; i < 3; ++i) {
+        Watch(2500);
+        play.Stop();
+        Watch(300);
+        play.Start();
+    }
+    Watch(500);
+    const int during = ThreadsOfThisProcess();
+    EXPECT_LE(during, before + 1) << "threads before the start " << before << ", after three restarts " << during;
+    EXPECT_GE(told.Count(table.Title(), TableEvent::NotAnswering), 1);
+    // Its answer back: played again by the run now playing.
+    ASSERT_TRUE(WatchUntil([&] { return table.ClicksSince(hung + 9000).size() >= 2; }, 8000))
+        << "no round once the table answered";
 }
 
 // Posted clicks the game ignores leave the trigger showing: after three such rounds in a row, one notice
