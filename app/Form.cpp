@@ -99,6 +99,7 @@ std::unique_ptr<Form> Form::Load(const FormDescription& description, HINSTANCE m
     std::unique_ptr<Form> form(new Form);
     form->bindings_ = description.bindings;
     form->modalLoop_ = description.modalLoop;
+    form->destroyed_ = description.destroyed;
     // Centred on the primary monitor, so sized for its DPI; should Windows put it elsewhere, it is resized.
     form->dpi_ = DpiOfPrimaryMonitor();
     const automation::Scale scale = ScaleFor(form->dpi_);
@@ -274,6 +275,7 @@ LRESULT Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DESTROY:
             // The timer dies with its window; the last window of the program ends the message loop.
+            if (destroyed_) destroyed_();
             timers_.clear();
             window_ = nullptr;
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);

@@ -47,6 +47,8 @@ struct FormDescription {
     // Told true when the window enters a loop of its own that takes the mouse (its system menu, a move by the
     // caption), false when it leaves it; may be empty.
     std::function<void(bool)> modalLoop;
+    // Told when the window is destroyed, before its timers go; may be empty.
+    std::function<void()> destroyed;
 };
 
 class Form {
@@ -80,6 +82,7 @@ private:
     std::map<std::string, std::unique_ptr<WindowTimer>> timers_;
     std::vector<EventBinding> bindings_;
     std::function<void(bool)> modalLoop_;
+    std::function<void()> destroyed_;
     UniqueFont labelFont_;
     UniqueFont buttonFont_;  // null while the stock DEFAULT_GUI_FONT is made for dpi_
     UINT dpi_ = 96;

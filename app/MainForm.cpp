@@ -37,6 +37,8 @@ FormDescription MainFormDescription(automation::Play& play) {
         {"时钟1", [&play] { play.OnTick(); }},
     };
     form.modalLoop = [&play](bool entered) { entered ? play.EnterModalLoop() : play.ExitModalLoop(); };
+    // The check timer goes with the window: the play must not reach it after that.
+    form.destroyed = [&play] { play.AttachTimer(nullptr); };
     return form;
 }
 

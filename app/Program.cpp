@@ -26,9 +26,10 @@ namespace {
 // Long enough for a worker caught in a pixel read to finish it, short enough that closing feels immediate.
 constexpr std::uint32_t workerExitWait = 500;
 
-// The exit routines are plain functions that may run on any thread while the program's play is alive (the
-// session's end, a runtime error, exit() elsewhere): they reach it here, and only to end its input.
-std::atomic<automation::Play*> programPlay{nullptr};
+// The exit routines are plain functions that may run on any thread (the session's end, a runtime error,
+// exit() elsewhere), even while the play is being destroyed: they reach only the play's end event, through a
+// handle of their own that is never closed, and set it to end every worker's input.
+std::atomic<HANDLE> programEnding{nullptr};
 
 int FirstStartupHook() { return 0; }
 int SecondStartupHook() { return 0; }
@@ -44,7 +45,7 @@ void ReleaseGlobals() {
     // A worker that has just started may be reading the probe through the recognizer. Stopped, every worker
     // ends within milliseconds; one that is still running after the wait (stuck inside a system call) keeps
     // what it uses: the recognizer and the list are then left to the end of the process, not freed under it.
-    if (automation::Play* play = programPlay.load()) play->End();
+    if (HANDLE ending = programEnding.load()) SetEvent(ending);
     if (!automation::WaitForWorkers(workerExitWait)) return;
     delete recognizer;
     recognizer = nullptr;
@@ -71,11 +72,15 @@ int RunProgram(const FormFor& describe, HINSTANCE module) {
     play.SetMode(table.Mode());
     play.UseTables(table.Titles());
     play.SetProbeInView(table.ProbeInView());
-    programPlay.store(&play);
+    HANDLE ending = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), play.EndingEvent(), GetCurrentProcess(), &ending, EVENT_MODIFY_STATE,
+                        FALSE, 0)) {
+        // The one before stays open too: a routine may be setting it right now.
+        programEnding.store(ending);
+    }
     Tray tray(module, form->Window(), &table, &play);
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
-    programPlay.store(nullptr);
     play.End();
     play.AttachTimer(nullptr);
     play.SetOwnWindow(nullptr);

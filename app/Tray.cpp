@@ -271,8 +271,15 @@ void Tray::ChooseTable(const Text& title) {
 void Tray::ToggleBackground() {
     using automation::PlayMode;
     const PlayMode mode = Background() ? PlayMode::Foreground : PlayMode::Background;
-    std::optional<automation::Notice> notSaved = table_->ChooseMode(mode);
+    // The play of the old mode stops first, and what it reported before its stop is read in the old mode:
+    // nothing of it lands in what the icon says of the new one.
+    if (!play_->Runs().empty()) play_->Stop();
+    MSG pending;
+    while (PeekMessageW(&pending, window_, playReportMessage, playReportMessage, PM_REMOVE)) {
+        OnReport(pending.wParam, pending.lParam);
+    }
     play_->SetMode(mode);
+    std::optional<automation::Notice> notSaved = table_->ChooseMode(mode);
     // Each background play is told from its start: the counts and notices of an earlier one are over.
     background_ = automation::BackgroundStatus();
     TablesChosen(notSaved);
@@ -281,6 +288,7 @@ void Tray::ToggleBackground() {
 // The choice handed to the play, the tooltip and the notices; `notSaved` when it could not be written down.
 void Tray::TablesChosen(const std::optional<automation::Notice>& notSaved) {
     if (play_) play_->UseTables(table_->Titles());
+    if (Background()) background_.TablesChosen(table_->Titles());
     status_.TableChosen(TableInUse());
     ShowTooltip();
     if (notSaved) Show({*notSaved});

@@ -61,6 +61,20 @@ std::vector<Notice> BackgroundStatus::Started(std::vector<Text> tables) {
     return {};
 }
 
+void BackgroundStatus::TablesChosen(std::vector<Text> tables) {
+    if (phase_ != Phase::Playing) return;
+    tables_ = std::move(tables);
+    const auto ticked = [&](const Text& title) {
+        return std::find(tables_.begin(), tables_.end(), title) != tables_.end();
+    };
+    stopped_.erase(std::remove_if(stopped_.begin(), stopped_.end(), [&](const Text& t) { return !ticked(t); }),
+                   stopped_.end());
+    for (auto it = active_.begin(); it != active_.end();) {
+        const Text& title = it->first.first;
+        it = !title.empty() && !ticked(title) ? active_.erase(it) : std::next(it);
+    }
+}
+
 std::vector<Notice> BackgroundStatus::NeedPin() {
     phase_ = Phase::NotStarted;
     return Raise({}, NoticeCause::NeedPin,
@@ -98,6 +112,11 @@ std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event,
             return Raise(title, NoticeCause::TableGone,
                          MakeNotice(NoticeKind::BackgroundMinimised,
                                     "最小化的游戏桌没有画面，无法后台挂机。\n把它还原（不必放在最前面）后会自动继续。",
+                                    shown));
+        case TableEvent::Hidden:
+            return Raise(title, NoticeCause::TableGone,
+                         MakeNotice(NoticeKind::BackgroundHidden,
+                                    "这张游戏桌的窗口被隐藏了（不是最小化），不挂它。\n它重新显示后会自动继续。",
                                     shown));
         case TableEvent::FellBack:
             return Raise(title, NoticeCause::PictureUnreadable,

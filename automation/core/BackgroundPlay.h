@@ -60,6 +60,7 @@ enum class TableEvent : std::uint8_t {
     Found,          // the table is there and its picture can be read (again)
     Missing,        // no window of that title
     Minimised,      // not playable until restored; the run waits
+    Hidden,         // hidden (not minimised): not played until shown again; the run waits
     FellBack,       // the picture cannot be read: the table is played in the foreground from now on
     StoppedNoRead,  // the picture cannot be read and another table already plays in the foreground
     NoEffect,       // the trigger still showed after the last rounds
@@ -72,6 +73,9 @@ enum class TableEvent : std::uint8_t {
 class BackgroundStatus {
 public:
     std::vector<Notice> Started(std::vector<Text> tables);
+    // The tables ticked changed while playing: the count follows them, and the notices of a table no longer
+    // ticked are over.
+    void TablesChosen(std::vector<Text> tables);
     // The start found no probe point learnt from a pin: nothing plays.
     std::vector<Notice> NeedPin();
     std::vector<Notice> Stopped();

@@ -32,7 +32,8 @@ enum class NoticeKind : std::uint8_t {
     PictureUnreadable,
     NoEffect,
     SettingsLineDropped,
-    TableNotAnswering
+    TableNotAnswering,
+    BackgroundHidden
 };
 
 struct NoticeTitle {
@@ -42,7 +43,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[25];
+extern const NoticeTitle noticeTitles[26];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

@@ -82,6 +82,16 @@ void Run::HoldingBack(bool busy) {
     if (holdingBack_.exchange(busy) != busy) Tell([&](PlayObserver& o) { o.PlayerBusy(busy); });
 }
 
+void Run::Silence() {
+    std::lock_guard<std::mutex> lock(tellLock_);
+    silenced_ = true;
+}
+
+bool Run::EndedByItself() const {
+    const HANDLE worker = workerThread.load();
+    return worker && !Stopping() && WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
+}
+
 void Run::KeepWorker(HANDLE thread) {
     if (HANDLE replaced = workerThread.exchange(thread)) CloseHandle(replaced);
 }
@@ -221,7 +231,21 @@ void Play::UseTables(std::vector<Text> titles) {
 
 // Every table ticked, each in a run and on a thread of its own: one table's rest holds no other's check.
 void Play::StartBackground() {
-    if (!runs_.empty()) return;
+    // A run that ended by itself leaves the list: 开始挂机 plays its table again, or says again why not.
+    runs_.erase(std::remove_if(runs_.begin(), runs_.end(), [](const auto& run) { return run->EndedByItself(); }),
+                runs_.end());
+    if (!runs_.empty()) {
+        std::vector<Text> missing;
+        for (const Text& title : tables_) {
+            if (std::none_of(runs_.begin(), runs_.end(), [&](const auto& run) { return run->Title() == title; })) {
+                missing.push_back(title);
+            }
+        }
+        if (missing.empty()) return;
+        Tell([](PlayObserver& o) { o.Started(nullptr); });
+        for (const Text& title : missing) StartBackgroundRun(title);
+        return;
+    }
     if (!probeInView_) {
         Tell([](PlayObserver& o) { o.NeedPin(); });
         return;
@@ -287,6 +311,7 @@ void Play::Stop() {
                     deferred_.end());
     for (const std::shared_ptr<Run>& run : runs_) {
         SetEvent(run->Stop());
+        run->Silence();
         if (run->background) ended_.push_back(run);
     }
     runs_.clear();
@@ -301,6 +326,7 @@ void Play::StopRun(const Run& run) {
     if (it == runs_.end()) return;
     if (runs_.size() == 1) return Stop();
     SetEvent((*it)->Stop());
+    (*it)->Silence();
     if ((*it)->background) ended_.push_back(*it);
     if (foregroundRun_->load() == it->get()) foregroundRun_->store(nullptr);
     runs_.erase(it);

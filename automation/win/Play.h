@@ -132,8 +132,15 @@ public:
     void KeepWorker(HANDLE thread);
     template <class Report>
     void Tell(Report report) const {
+        std::lock_guard<std::mutex> lock(tellLock_);
+        if (silenced_) return;
         if (PlayObserver* o = observer_ ? observer_->load() : nullptr) report(*o);
     }
+    // The run was stopped: nothing it finds from now on is told, so that no late word of it lands in what
+    // the icon says of the play after it. Once this returns, no report of the run is on its way.
+    void Silence();
+    // The worker ended by itself, its run not stopped (a second table whose picture cannot be read).
+    bool EndedByItself() const;
 
     // Single words shared between the main thread and the workers without locks.
     std::atomic<HWND> gameView{nullptr};        // the table the checks read and click
@@ -166,6 +173,8 @@ private:
     HWND ownWindow_;
     std::atomic<bool> holdingBack_{false};
     ObserverSlot observer_;  // the play's, emptied when the play ends
+    mutable std::mutex tellLock_;
+    bool silenced_ = false;
 };
 
 // The play of the whole program: the table in use, the runs, the mouse's owner, the buttons pressed while
@@ -232,6 +241,8 @@ public:
     void ExitModalLoop();
     // Asks every worker to stop before its next input; used when the program ends.
     void End();
+    // The event End() sets, for whoever must end play from a thread of its own without the play itself.
+    HANDLE EndingEvent() const { return ending_.get(); }
 
     // Keeps the system and the display on from the start to the stop or the exit. Main thread only: the
     // state belongs to the thread that asks for it.

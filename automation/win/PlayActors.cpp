@@ -183,10 +183,12 @@ public:
         const HWND view = PlayableView();
         if (!view) return CLR_INVALID;
         const Point probe = run_->background->probeInView;
-        const std::optional<Color> picture = sight_.picture.Read(view, probe);
+        const TablePicture::Result picture = sight_.picture.Read(view, probe);
+        // A picture the tool could not make says nothing of the game: no check is held against the table.
+        if (picture.kind == TablePicture::Result::Kind::Failed) return CLR_INVALID;
         PictureLook look;
-        look.painted = picture.has_value();
-        look.picture = picture.value_or(CLR_INVALID);
+        look.painted = picture.kind == TablePicture::Result::Kind::Painted;
+        look.picture = look.painted ? picture.color : CLR_INVALID;
         // A locked screen may leave a window nothing to paint with: a blank picture then says nothing of the
         // game, and is neither played nor held against the table.
         const bool locked = ScreenLocked();
@@ -247,6 +249,11 @@ private:
             Tell(TableEvent::Minimised);
             return nullptr;
         }
+        // Hidden by its game or by the player: out of play, though it may still paint.
+        if (!IsWindowVisible(run_->tableFrame.load())) {
+            Tell(TableEvent::Hidden);
+            return nullptr;
+        }
         // The picture is painted by the table's own thread, which PrintWindow waits for without end: a table
         // that does not answer now would hold this worker past any stop.
         DWORD_PTR answer = 0;
@@ -295,14 +302,22 @@ DWORD WINAPI BackgroundRoutine(void* parameter) {
         } else {
             BackgroundCycle cycle(run, sight);
             RunCheckCycle(cycle);
-            if (sight.pictureFails) {
-                // One mouse, so one table in the foreground: the first whose picture fails takes it.
+            if (sight.pictureFails && !run->Stopping()) {
+                // One mouse, so one table in the foreground: the first whose picture fails takes it. A run
+                // stopped meanwhile gives it back at once, so that it never holds the mouse's turn for nothing.
                 const Run* none = nullptr;
-                const bool takes = run->background->foregroundRun->compare_exchange_strong(none, run.get());
+                auto& slot = *run->background->foregroundRun;
+                const bool takes = slot.compare_exchange_strong(none, run.get());
+                if (takes && run->Stopping()) {
+                    const Run* self = run.get();
+                    slot.compare_exchange_strong(self, nullptr);
+                    break;
+                }
                 const TableEvent event = takes ? TableEvent::FellBack : TableEvent::StoppedNoRead;
                 run->Tell([&](PlayObserver& o) { o.TableChanged(run->Title(), event); });
                 if (!takes) break;
                 run->fellBack = true;
+                sight.picture.Release();
             }
         }
         // As the timer's ticks: every 2 s, and at once after a check that took longer.

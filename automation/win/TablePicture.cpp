@@ -74,34 +74,41 @@ bool TablePicture::Fit(HDC screen, int width, int height) {
     return true;
 }
 
-std::optional<Color> TablePicture::Read(HWND view, Point layoutPoint) {
+TablePicture::Result TablePicture::Read(HWND view, Point layoutPoint) {
+    const Result failed{Result::Kind::Failed, 0};
     const HWND frame = view ? GetAncestor(view, GA_ROOT) : nullptr;
-    if (!frame) return std::nullopt;
+    if (!frame) return failed;
     RECT outer{};
     POINT origin{0, 0};
-    if (!GetWindowRect(frame, &outer) || !ClientToScreen(view, &origin)) return std::nullopt;
+    if (!GetWindowRect(frame, &outer) || !ClientToScreen(view, &origin)) return failed;
     const Scale scale = TableScale(view);
     const int width = ToLayout(outer.right - outer.left, scale), height = ToLayout(outer.bottom - outer.top, scale);
     const int x = ToLayout(origin.x - outer.left, scale) + layoutPoint.x;
     const int y = ToLayout(origin.y - outer.top, scale) + layoutPoint.y;
-    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= width || y >= height) return std::nullopt;
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x >= width || y >= height) return failed;
     {
         HDC screen = GetDC(nullptr);
         const bool fits = screen && Fit(screen, width, height);
         if (screen) ReleaseDC(nullptr, screen);
-        if (!fits) return std::nullopt;
+        if (!fits) return failed;
     }
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t i = 0; i < pixels; ++i) bits_[i] = unpainted;
     if (!PrintWindow(frame, dc_, PrintWindowFlags()) && !(PrintWindowFlags() && PrintWindow(frame, dc_, 0))) {
-        return std::nullopt;
+        return failed;
     }
     GdiFlush();
+    // A window that changed size meanwhile painted at a size the picture does not have.
+    RECT after{};
+    if (!GetWindowRect(frame, &after) || after.right - after.left != outer.right - outer.left ||
+        after.bottom - after.top != outer.bottom - outer.top) {
+        return failed;
+    }
     bool painted = false;
     for (std::size_t i = 0; i < pixels && !painted; ++i) painted = bits_[i] != unpainted;
-    if (!painted) return std::nullopt;
+    if (!painted) return {Result::Kind::Blank, 0};
     const std::uint32_t pixel = bits_[static_cast<std::size_t>(y) * width + x];
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+    return {Result::Kind::Painted, RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF)};
 }
 
 }  // namespace vesk::automation

@@ -17,10 +17,19 @@ public:
     TablePicture(const TablePicture&) = delete;
     TablePicture& operator=(const TablePicture&) = delete;
 
+    // What one read found. Blank is the game's doing (the window painted nothing at all); Failed is the
+    // tool's or the moment's (no picture could be made, the paint was refused, the window changed size
+    // meanwhile), which says nothing of the game.
+    struct Result {
+        enum class Kind : std::uint8_t { Painted, Blank, Failed } kind = Kind::Failed;
+        Color color = 0;
+    };
     // Paints the frame of `view` into the picture and answers the colour at `layoutPoint` of the view's client
-    // area (the table's own layout pixels); none when the window painted nothing at all, or no picture could
-    // be made. The bitmap is kept from one read to the next while the frame's size stays.
-    std::optional<Color> Read(HWND view, Point layoutPoint);
+    // area (the table's own layout pixels). The bitmap is kept from one read to the next while the frame's
+    // size stays.
+    Result Read(HWND view, Point layoutPoint);
+    // Lets the bitmap go (tens of megabytes at 4K) when no more reads will come for a while.
+    void Release() { Free(); }
 
 private:
     bool Fit(HDC screen, int width, int height);

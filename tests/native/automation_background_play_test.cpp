@@ -103,12 +103,43 @@ TEST(BackgroundStatus, TooltipSumsUpTheTablesAndNoticesNameTheirTable) {
     EXPECT_EQ(status.Tooltip().rfind("Vesk棋牌挂机辅助：已结束后台挂机，已发送 1 局，已点击 1 局", 0), 0u);
 }
 
+// Ticked and unticked while playing: the count follows the ticks, and a table no longer ticked takes its
+// notices (and its stop) with it.
+TEST(BackgroundStatus, TheCountAndTheNoticesFollowTheTicks) {
+    const Text table3 = "table three";
+    BackgroundStatus status;
+    status.Started({table1, table2});
+    ASSERT_EQ(status.Table(table2, TableEvent::StoppedNoRead).size(), 1u);
+    ASSERT_EQ(status.Table(table1, TableEvent::Missing).size(), 1u);
+    EXPECT_EQ(status.TablesPlaying(), 1);
+    status.TablesChosen({table1, table3});
+    EXPECT_EQ(status.TablesPlaying(), 2) << "table two, stopped, unticked; table three ticked";
+    EXPECT_NE(status.Tooltip().find("2 张游戏桌"), Text::npos) << status.Tooltip();
+    EXPECT_NE(status.Tooltip().find("未找到游戏桌"), Text::npos) << "table one's notice stays: " << status.Tooltip();
+    status.TablesChosen({table3});
+    EXPECT_EQ(status.TablesPlaying(), 1);
+    EXPECT_EQ(status.Tooltip().find('\n'), Text::npos) << "table one's notice went with its tick: " << status.Tooltip();
+    EXPECT_EQ(status.Table(table1, TableEvent::Missing).size(), 1u) << "raised anew if it comes back";
+    // Hidden (not minimised) is out of play too, with a notice of its own.
+    const std::vector<Notice> hidden = status.Table(table3, TableEvent::Hidden);
+    ASSERT_EQ(hidden.size(), 1u);
+    EXPECT_EQ(hidden[0].title, "游戏桌“" + table3 + "”被隐藏了");
+    // A table that does not answer is named once, until it answers again.
+    const std::vector<Notice> hung = status.Table(table3, TableEvent::NotAnswering);
+    ASSERT_EQ(hung.size(), 1u);
+    EXPECT_EQ(hung[0].title, "游戏桌“" + table3 + "”没有响应");
+    EXPECT_TRUE(status.Table(table3, TableEvent::NotAnswering).empty());
+    EXPECT_TRUE(status.Table(table3, TableEvent::Found).empty());
+    EXPECT_EQ(status.Table(table3, TableEvent::NotAnswering).size(), 1u);
+}
+
 TEST(BackgroundStatus, EveryTooltipFitsTheNotificationArea) {
     const Text longTitle(250, 'T');
     BackgroundStatus status;
     status.Started({longTitle, table1});
     for (int i = 0; i < 5; ++i) status.Table(longTitle, TableEvent::RoundPosted, {23, 59, 59});
-    for (TableEvent event : {TableEvent::Missing, TableEvent::Minimised, TableEvent::FellBack, TableEvent::NoEffect}) {
+    for (TableEvent event : {TableEvent::Missing, TableEvent::Minimised, TableEvent::Hidden, TableEvent::FellBack,
+                             TableEvent::NoEffect, TableEvent::NotAnswering}) {
         for (const Notice& n : status.Table(longTitle, event)) {
             EXPECT_LE(GbkCharacters(n.title), 63u) << n.title;
             EXPECT_LE(GbkCharacters(n.text), 255u) << n.text;

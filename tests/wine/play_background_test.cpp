@@ -239,6 +239,29 @@ TEST_F(BackgroundPlay, TablesThatPaintNoPictureFallBackOneToTheForegroundAndTheO
     PumpFor(1000);
     EXPECT_TRUE(other.ClicksSince(start).empty()) << DescribeClicks(other.ClicksSince(start), start);
     for (const TableClick& c : pinned.ClicksSince(start)) EXPECT_FALSE(c.press.posted) << "a posted click";
+    // The table that stopped has left the play: 开始挂机 plays it again, and says again why it cannot.
+    const Text stopped = pinnedFellBack ? other.Title() : pinned.Title();
+    ASSERT_EQ(play.Runs().size(), 2u);
+    play.Start();
+    ASSERT_TRUE(WaitUntil([&] { return told.Count(stopped, TableEvent::StoppedNoRead) == 2; }, 8000))
+        << "开始挂机 did nothing for the table that had stopped";
+}
+
+// A table hidden by its game or the player (not minimised) is out of play until it shows again.
+TEST_F(BackgroundPlay, AHiddenTableWaitsAndPlaysWhenShown) {
+    TableOnItsThread table({100, 100}, true, table1);
+    ASSERT_TRUE(table.Ready());
+    ShowWindow(table.Frame(), SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(table.Frame()) == FALSE; }, 3000));
+    play.UseTables({table.Title()});
+    const std::uint64_t start = GetTickCount64();
+    play.Start();
+    Watch(4500);
+    EXPECT_TRUE(table.ClicksSince(start).empty()) << DescribeClicks(table.ClicksSince(start), start);
+    EXPECT_EQ(told.Count(table.Title(), TableEvent::Hidden), 1);
+    ShowWindow(table.Frame(), SW_SHOWNOACTIVATE);
+    const std::uint64_t shown = GetTickCount64();
+    ASSERT_TRUE(WatchUntil([&] { return table.ClicksSince(shown).size() >= 2; }, 5000)) << "no round once shown";
 }
 
 int ThreadsOfThisProcess() {

@@ -234,15 +234,16 @@ bool PictureReadCase(const Settings& settings) {
     test::PumpFor(1000);
     automation::TablePicture picture;
     识图1类 screen;
-    const std::optional<automation::Color> fromPicture = picture.Read(table.View(), probe);
+    const automation::TablePicture::Result fromPicture = picture.Read(table.View(), probe);
+    const bool painted = fromPicture.kind == automation::TablePicture::Result::Kind::Painted;
     const automation::Color fromScreen = screen.GetPixelColor(probe.x, probe.y);
-    if (!fromPicture || *fromPicture != automation::triggerColor || fromScreen != automation::triggerColor) {
+    if (!painted || fromPicture.color != automation::triggerColor || fromScreen != automation::triggerColor) {
         Note("picture-read: the trigger was not seen (picture " +
-             (fromPicture ? std::to_string(*fromPicture) : std::string("none")) + ", screen " +
+             (painted ? std::to_string(fromPicture.color) : std::string("none")) + ", screen " +
              std::to_string(fromScreen) + ")");
         return false;
     }
-    auto ours = [&] { Consume(picture.Read(table.View(), probe).value_or(0)); };
+    auto ours = [&] { Consume(picture.Read(table.View(), probe).color); };
     auto bare = [&] { Consume(screen.GetPixelColor(probe.x, probe.y)); };
     Report(Compare("picture-read", ours, "screen-pixel", bare, 0, settings));
     return true;
