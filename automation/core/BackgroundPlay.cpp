@@ -54,6 +54,13 @@ bool RoundEffectWatch::Checked(bool triggerShows, bool afterRound) {
 }
 
 std::vector<Notice> BackgroundStatus::Started(std::vector<Text> tables) {
+    if (phase_ == Phase::Playing) {
+        // 开始挂机 while playing starts again only the tables that had stopped: what the others told stands.
+        for (const Text& title : stopped_) Clear(title, NoticeCause::PictureUnreadable);
+        stopped_.clear();
+        tables_ = std::move(tables);
+        return {};
+    }
     phase_ = Phase::Playing;
     tables_ = std::move(tables);
     stopped_.clear();

@@ -72,6 +72,7 @@ enum class TableEvent : std::uint8_t {
 // raised once per table and cause until that changes.
 class BackgroundStatus {
 public:
+    // Play began, or (while playing) the tables that had stopped began again.
     std::vector<Notice> Started(std::vector<Text> tables);
     // The tables ticked changed while playing: the count follows them, and the notices of a table no longer
     // ticked are over.

@@ -241,7 +241,7 @@ void Play::StartBackground() {
                 missing.push_back(title);
             }
         }
-        if (missing.empty()) return;
+        if (missing.empty() || !probeInView_) return;
         Tell([](PlayObserver& o) { o.Started(nullptr); });
         for (const Text& title : missing) StartBackgroundRun(title);
         return;

@@ -112,6 +112,10 @@ TEST(BackgroundStatus, TheCountAndTheNoticesFollowTheTicks) {
     ASSERT_EQ(status.Table(table2, TableEvent::StoppedNoRead).size(), 1u);
     ASSERT_EQ(status.Table(table1, TableEvent::Missing).size(), 1u);
     EXPECT_EQ(status.TablesPlaying(), 1);
+    EXPECT_TRUE(status.Started({table1, table2}).empty());
+    EXPECT_EQ(status.TablesPlaying(), 2) << "开始挂机 while playing: the stopped table plays again";
+    EXPECT_NE(status.Tooltip().find("未找到游戏桌"), Text::npos) << "the others' notices stand: " << status.Tooltip();
+    ASSERT_EQ(status.Table(table2, TableEvent::StoppedNoRead).size(), 1u) << "and says again why it stops";
     status.TablesChosen({table1, table3});
     EXPECT_EQ(status.TablesPlaying(), 2) << "table two, stopped, unticked; table three ticked";
     EXPECT_NE(status.Tooltip().find("2 张游戏桌"), Text::npos) << status.Tooltip();
