@@ -247,6 +247,46 @@ TEST_F(BackgroundPlay, TablesThatPaintNoPictureFallBackOneToTheForegroundAndTheO
         << "开始挂机 did nothing for the table that had stopped";
 }
 
+// The table that fell back to the mouse is the one 窗口固定 pins (not the first ticked), and, closed and opened
+// again, it is found again and played with the mouse.
+TEST_F(BackgroundPlay, ThePinIsForTheTableThatFellBackWhichIsFoundAgainWhenReopened) {
+    // The desktop shell window the drag drops on, with a table of a title nobody ticked, out of the way.
+    StandinTable desktop({.at = {1000, 740}, .desktop = true});
+    ASSERT_TRUE(desktop.Ready());
+    standin::TableOptions blank;
+    blank.noPrint = true;
+    TableOnItsThread painting({420, 60}, false, table2);
+    auto fallsBack = std::make_unique<TableOnItsThread>(POINT{200, 120}, true, table3, blank);
+    ASSERT_TRUE(painting.Ready() && fallsBack->Ready());
+    play.UseTables({painting.Title(), fallsBack->Title()});
+    play.Start();
+    ASSERT_TRUE(WaitUntil([&] { return told.Count(fallsBack->Title(), TableEvent::FellBack) == 1; }, 8000))
+        << "no fall back told";
+    const RECT before = WindowRectOf(painting.Frame());
+    play.Pin();
+    RECT pinned{};
+    GetWindowRect(fallsBack->Frame(), &pinned);
+    EXPECT_EQ(pinned.left, 0) << "the table that fell back was not pinned";
+    EXPECT_EQ(pinned.top, 0);
+    const RECT after = WindowRectOf(painting.Frame());
+    EXPECT_EQ(after.left, before.left) << "the first ticked table was pinned instead";
+    // Closed and opened again, at the corner: a new window of the same title, played with the mouse.
+    const Text title = fallsBack->Title();
+    fallsBack.reset();
+    ASSERT_TRUE(WaitUntil([] {
+        LASTINPUTINFO info{sizeof info, 0};
+        GetLastInputInfo(&info);
+        return GetTickCount() - info.dwTime > automation::yieldAfterInput + 100;
+    }, 6000));
+    fallsBack = std::make_unique<TableOnItsThread>(POINT{0, 0}, true, table3, blank);
+    ASSERT_TRUE(fallsBack->Ready());
+    const std::uint64_t reopened = GetTickCount64();
+    ASSERT_TRUE(WaitUntil([&] { return fallsBack->ClicksSince(reopened).size() >= 2; }, 8000))
+        << "the table opened again was not found";
+    EXPECT_FALSE(fallsBack->ClicksSince(reopened)[0].press.posted) << "played with the mouse";
+    EXPECT_EQ(title, fallsBack->Title());
+}
+
 // A table hidden by its game or the player (not minimised) is out of play until it shows again.
 TEST_F(BackgroundPlay, AHiddenTableWaitsAndPlaysWhenShown) {
     TableOnItsThread table({100, 100}, true, table1);
@@ -262,6 +302,12 @@ TEST_F(BackgroundPlay, AHiddenTableWaitsAndPlaysWhenShown) {
     ShowWindow(table.Frame(), SW_SHOWNOACTIVATE);
     const std::uint64_t shown = GetTickCount64();
     ASSERT_TRUE(WatchUntil([&] { return table.ClicksSince(shown).size() >= 2; }, 5000)) << "no round once shown";
+}
+
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
 }
 
 int ThreadsOfThisProcess() {
