@@ -64,6 +64,12 @@ const std::wstring table1 = standin::tableTitle;
 const std::wstring table2 = L"百人牛牛 \uFF3B 1000入场 - 第 2 桌 \uFF3D";
 const std::wstring table3 = L"百人牛牛 \uFF3B 1000入场 - 第 3 桌 \uFF3D";
 
+RECT WindowRectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
 struct CursorWatch {
     POINT rest{};
     int moved = 0;
@@ -281,7 +287,8 @@ TEST_F(BackgroundPlay, ThePinIsForTheTableThatFellBackWhichIsFoundAgainWhenReope
     fallsBack = std::make_unique<TableOnItsThread>(POINT{0, 0}, true, table3, blank);
     ASSERT_TRUE(fallsBack->Ready());
     const std::uint64_t reopened = GetTickCount64();
-    ASSERT_TRUE(WaitUntil([&] { return fallsBack->ClicksSince(reopened).size() >= 2; }, 8000))
+    // Up to a round's rest and a check's period after the last round of the table closed.
+    ASSERT_TRUE(WaitUntil([&] { return fallsBack->ClicksSince(reopened).size() >= 2; }, 16000))
         << "the table opened again was not found";
     EXPECT_FALSE(fallsBack->ClicksSince(reopened)[0].press.posted) << "played with the mouse";
     EXPECT_EQ(title, fallsBack->Title());
@@ -302,12 +309,6 @@ TEST_F(BackgroundPlay, AHiddenTableWaitsAndPlaysWhenShown) {
     ShowWindow(table.Frame(), SW_SHOWNOACTIVATE);
     const std::uint64_t shown = GetTickCount64();
     ASSERT_TRUE(WatchUntil([&] { return table.ClicksSince(shown).size() >= 2; }, 5000)) << "no round once shown";
-}
-
-RECT WindowRectOf(HWND window) {
-    RECT r{};
-    GetWindowRect(window, &r);
-    return r;
 }
 
 int ThreadsOfThisProcess() {

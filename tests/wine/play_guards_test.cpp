@@ -162,7 +162,8 @@ TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
 // late echo would: both presses are made all the same, on the time line, and no notice says the player is at
 // the computer.
 TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
-    StandinTable table(Pinned(true));
+    // The round taken by its clicks, so that the next check finds none however long the watch below runs.
+    StandinTable table({.at = {0, 0}, .armed = true, .plays = true});
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
