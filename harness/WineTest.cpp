@@ -1,6 +1,7 @@
 // Test helpers shared by the Windows test programs.
 #include "harness/WineTest.h"
 
+#include <cstdio>
 #include <cwchar>
 #include <vector>
 
@@ -20,10 +21,17 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& argu
     if (!arguments.empty()) commandLine += L" " + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup,
-                        &info_)) {
+    // Wine has been seen to refuse a start once, at random, in a long suite: said, and tried once more, so
+    // that the test goes on to what it checks.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                           currentFolder.empty() ? nullptr : currentFolder.c_str(), &startup, &info_)) {
+            return;
+        }
         info_ = {};
+        std::fprintf(stderr, "[ harness  ] CreateProcess of %ls failed with error %lu%s\n", program.c_str(),
+                     GetLastError(), attempt == 0 ? "; trying once more" : "");
+        Sleep(200);
     }
 }
 
