@@ -1,6 +1,7 @@
 // Fuzz target: ReadTableSettings on any bytes, as a settings file a player or another program left beside
 // the tool. A title it accepts is valid text of its encoding, 1 to 255 characters, free of control
-// characters, and the file the tool writes for it reads back as the same title.
+// characters, and the file the tool writes for it reads back as the same title. A title may come with the
+// fault of a line that was passed over, never with a fault of the whole file.
 // Input: the file's bytes.
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +26,16 @@ void Expect(bool holds, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TableSettings read = ReadTableSettings(ByteView(data, size));
-    if (!read.title) return 0;
+    Expect(read.moreTitles.size() == read.moreTitleLines.size(), "every later title has its line");
+    if (!read.title) {
+        Expect(read.moreTitles.empty(), "no later title without a first");
+        return 0;
+    }
     const std::string& title = *read.title;
-    Expect(read.fault == SettingsFault::None, "a title comes without a fault");
-    Expect(read.line >= 1, "a title names its line");
+    const bool wholeFile = read.fault == SettingsFault::Unreadable || read.fault == SettingsFault::TooLarge ||
+                           read.fault == SettingsFault::NotText;
+    Expect(!wholeFile, "a title never comes with a fault of the whole file");
+    Expect(read.line >= 1, "a title names its line, or the line passed over");
     Expect(!title.empty(), "a title is not empty");
     for (char c : title) Expect(static_cast<std::uint8_t>(c) >= 0x20 && c != 0x7F, "no control characters");
     if (read.encoding == TextEncoding::Gbk) {
