@@ -43,6 +43,18 @@ POINT Cursor() {
     return p;
 }
 
+// Samples the cursor until `until` (pumping messages): how many samples found it away from `rest`.
+int SamplesAwayFrom(POINT rest, std::uint64_t until, int& samples) {
+    int away = 0;
+    while (GetTickCount64() < until) {
+        const POINT p = Cursor();
+        ++samples;
+        if (p.x != rest.x || p.y != rest.y) ++away;
+        PumpFor(10);
+    }
+    return away;
+}
+
 std::vector<TableRecord> OfKind(const StandinTable& table, const char* kind, std::uint64_t since) {
     std::vector<TableRecord> found;
     for (const TableRecord& r : table.Records()) {
@@ -166,13 +178,8 @@ TEST(SharedMouse, WhileTheIconsMenuIsOpenNoMoveAndNoPressThenARoundAfterItCloses
     const std::uint64_t armed = GetTickCount64();
 
     // Three ticks' worth of time with the menu open, the cursor sampled all along.
-    int samples = 0, away = 0;
-    while (GetTickCount64() < armed + 6500) {
-        const POINT p = Cursor();
-        ++samples;
-        if (p.x != rest.x || p.y != rest.y) ++away;
-        PumpFor(10);
-    }
+    int samples = 0;
+    const int away = SamplesAwayFrom(rest, armed + 6500, samples);
     ASSERT_TRUE(IsWindowVisible(menu)) << "the menu closed by itself";
     EXPECT_EQ(away, 0) << "of " << samples << " cursor samples with the menu open";
     EXPECT_TRUE(ClicksSince(table, start).empty()) << DescribeClicks(ClicksSince(table, start), start);
@@ -253,13 +260,8 @@ TEST(SharedMouse, WhileTheIconsMenuIsOpenTheStartsWorkerMakesNoMove) {
     MoveCursorAwayFrom(menu);
     const POINT rest = Cursor();
     const std::uint64_t start = tool.PressStart();
-    int samples = 0, away = 0;
-    while (GetTickCount64() < start + 2500) {
-        const POINT p = Cursor();
-        ++samples;
-        if (p.x != rest.x || p.y != rest.y) ++away;
-        PumpFor(10);
-    }
+    int samples = 0;
+    const int away = SamplesAwayFrom(rest, start + 2500, samples);
     ASSERT_TRUE(IsWindowVisible(menu)) << "the menu closed by itself";
     EXPECT_EQ(away, 0) << "of " << samples << " cursor samples with the menu open";
     EXPECT_TRUE(ClicksSince(table, start).empty()) << DescribeClicks(ClicksSince(table, start), start);
