@@ -296,4 +296,16 @@ DWORD TableChoice::Save(const std::wstring& path, const std::string& content) co
     return error;
 }
 
+std::vector<std::wstring> TableChoice::RecordFolders() const {
+    std::vector<std::wstring> folders;
+    for (const std::wstring* file : {&files_.besideProgram, &files_.appData}) {
+        if (!file->empty()) folders.push_back(FolderOf(*file));
+    }
+    if (folders.size() == 2 && automation::SettingsToRead(LookAt(files_.besideProgram), LookAt(files_.appData)) ==
+                                   automation::SettingsPlace::AppData) {
+        std::swap(folders[0], folders[1]);
+    }
+    return folders;
+}
+
 }  // namespace vesk

@@ -61,6 +61,9 @@ public:
     std::optional<automation::Notice> ChooseMode(automation::PlayMode mode);
     std::optional<automation::Notice> LearnProbe(automation::Point point);
 
+    // Where the record of play goes: the folder of the settings file in use first, then the other place.
+    std::vector<std::wstring> RecordFolders() const;
+
 private:
     std::optional<automation::Notice> Write();
     DWORD Save(const std::wstring& path, const std::string& content) const;

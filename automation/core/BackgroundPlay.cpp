@@ -186,6 +186,12 @@ Text BackgroundStatus::Tooltip() const {
     return tip;
 }
 
+std::vector<std::pair<Text, Notice>> BackgroundStatus::Active() const {
+    std::vector<std::pair<Text, Notice>> active;
+    for (const auto& [key, notice] : active_) active.emplace_back(key.first, notice);
+    return active;
+}
+
 std::vector<Notice> BackgroundStatus::Raise(const Text& title, NoticeCause cause, Notice notice) {
     const auto key = std::make_pair(title, cause);
     const auto it = active_.find(key);

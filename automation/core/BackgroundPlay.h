@@ -89,6 +89,8 @@ public:
 
     // GBK, at most 127 characters.
     Text Tooltip() const;
+    // The notices whose cause still holds, each with its table's title (empty for play as a whole).
+    std::vector<std::pair<Text, Notice>> Active() const;
 
 private:
     enum class Phase { NotStarted, Playing, Stopped };

@@ -33,7 +33,8 @@ enum class NoticeKind : std::uint8_t {
     NoEffect,
     SettingsLineDropped,
     TableNotAnswering,
-    BackgroundHidden
+    BackgroundHidden,
+    RecordNotWritten
 };
 
 struct NoticeTitle {
@@ -43,7 +44,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[26];
+extern const NoticeTitle noticeTitles[27];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

@@ -137,6 +137,18 @@ Text LineText(const RecordLine& line) {
 
 RecordLine DayFullLine(TimeOfDay at) { return {at, {}, "今天的记录已满 5 MB，今天余下的事不再记录"}; }
 
+std::vector<TableNotice> NoticesOver(const std::vector<TableNotice>& before, const std::vector<TableNotice>& after) {
+    std::vector<TableNotice> over;
+    for (const TableNotice& was : before) {
+        bool holds = false;
+        for (const TableNotice& is : after) {
+            holds = holds || (is.table == was.table && is.notice.cause == was.notice.cause);
+        }
+        if (!holds) over.push_back(was);
+    }
+    return over;
+}
+
 PlayRecord::Lines PlayRecord::ProgramStarted(Moment at, const Text& version) {
     return {{at.clock, {}, "程序启动，版本 " + version}};
 }

@@ -81,6 +81,14 @@ Text LineText(const RecordLine& line);
 // The day's last line once the day holds 5 MB.
 RecordLine DayFullLine(TimeOfDay at);
 
+// A notice as the record keeps it: with the table it is about (empty for play as a whole).
+struct TableNotice {
+    Text table;
+    Notice notice;
+};
+// The notices of `before` whose table and cause `after` no longer holds: their cause went away.
+std::vector<TableNotice> NoticesOver(const std::vector<TableNotice>& before, const std::vector<TableNotice>& after);
+
 // Turns what play did into the record's lines, and keeps each table's tally from its start to its end.
 class PlayRecord {
 public:

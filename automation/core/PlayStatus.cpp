@@ -254,6 +254,12 @@ std::vector<Notice> PlayStatus::Update(const std::vector<Notice>& now, const std
     return raised;
 }
 
+std::vector<Notice> PlayStatus::Active() const {
+    std::vector<Notice> active;
+    for (const auto& [cause, notice] : active_) active.push_back(notice);
+    return active;
+}
+
 Text PlayStatus::Tooltip() const {
     Text tip = "Vesk棋牌挂机辅助：";
     Text rounds = "已点击 " + std::to_string(rounds_) + " 局";

@@ -45,7 +45,8 @@ enum class NoticeCause {
     NeedPin,            // background play has no probe point learnt from a pin
     PictureUnreadable,  // a table's picture cannot be played from
     NoEffect,           // posted rounds left the trigger showing
-    TableHung           // a table's window does not answer
+    TableHung,          // a table's window does not answer
+    RecordFault         // the record of play cannot be written
 };
 
 // How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process
@@ -86,6 +87,8 @@ public:
 
     // GBK, at most 127 characters: what a notification-area tooltip holds.
     Text Tooltip() const;
+    // The notices whose cause still holds.
+    std::vector<Notice> Active() const;
 
 private:
     enum class Phase { NotStarted, Playing, Stopped };

@@ -153,6 +153,21 @@ TEST(PlayRecord, TheProgramsEndSaysWhy) {
     }
 }
 
+// A notice is over when its table no longer holds its cause; another text for the same cause is not an end.
+TEST(PlayRecord, ANoticeIsOverWhenItsTableNoLongerHoldsItsCause) {
+    const Notice closed{NoticeCause::TableGone, "游戏桌窗口已关闭", "a"};
+    const Notice covered{NoticeCause::Covered, "另一个窗口挡住了游戏桌", "b"};
+    const Notice coveredElsewhere{NoticeCause::Covered, "另一个窗口挡住了游戏桌", "c"};
+    const std::vector<TableNotice> before = {{"A桌", closed}, {"A桌", covered}, {"B桌", closed}};
+    const std::vector<TableNotice> after = {{"A桌", coveredElsewhere}, {"B桌", closed}};
+    const std::vector<TableNotice> over = NoticesOver(before, after);
+    ASSERT_EQ(over.size(), 1u);
+    EXPECT_EQ(over[0].table, "A桌");
+    EXPECT_EQ(over[0].notice.cause, NoticeCause::TableGone);
+    EXPECT_TRUE(NoticesOver({}, after).empty());
+    EXPECT_EQ(NoticesOver(before, {}).size(), 3u);
+}
+
 TEST(DayFiles, NamesAreTheDayAndNothingElseCounts) {
     EXPECT_EQ(DayFileName({2026, 1, 5}), "2026-01-05.txt");
     struct Case {

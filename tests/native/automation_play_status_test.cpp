@@ -279,7 +279,7 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
 
 // The guide is checked against this table, so every notice must take its title from it, once.
 TEST(PlayStatus, EveryNoticeKindHasOneTitleInTheTable) {
-    for (int kind = 0; kind <= static_cast<int>(NoticeKind::NoEffect); ++kind) {
+    for (int kind = 0; kind <= static_cast<int>(NoticeKind::RecordNotWritten); ++kind) {
         int entries = 0;
         for (const NoticeTitle& entry : noticeTitles) entries += static_cast<int>(entry.kind) == kind;
         EXPECT_EQ(entries, 1) << "kind " << kind;
