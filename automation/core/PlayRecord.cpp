@@ -119,18 +119,6 @@ DayBudget::Verdict DayBudget::Take(std::uint64_t bytes) {
     return Verdict::Full;
 }
 
-Text PlayEndWords(PlayEnd why) {
-    switch (why) {
-        case PlayEnd::Player: return "你点击了结束挂机";
-        case PlayEnd::Limit: return "达到了结束条件";
-        case PlayEnd::TableClosed: return "游戏桌窗口已关闭";
-        case PlayEnd::Unreadable: return "无法后台读取游戏桌的画面";
-        case PlayEnd::ModeChanged: return "换了挂机方式";
-        case PlayEnd::ProgramEnd: return "程序结束";
-    }
-    return {};
-}
-
 Text LineText(const RecordLine& line) {
     return Clock(line.at) + "\t" + (line.table.empty() ? Text("-") : OneField(line.table)) + "\t" + OneField(line.what);
 }

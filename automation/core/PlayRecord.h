@@ -49,20 +49,9 @@ constexpr std::uint64_t recordDayLimit = 5 * 1024 * 1024;
 // Kept free under the limit for the line that says the day is full.
 constexpr std::uint64_t recordFullRoom = 256;
 
-// Why play ended, for every table it played.
-enum class PlayEnd : std::uint8_t {
-    Player,       // 结束挂机
-    Limit,        // a limit the player set was reached
-    TableClosed,  // the table's window went away and its run ended
-    Unreadable,   // a table of background play whose picture cannot be read stopped
-    ModeChanged,  // the player switched between foreground and background play
-    ProgramEnd,   // the program ended while playing
-};
 // Why the program ended.
 enum class ProgramEnd : std::uint8_t { Exit, Closed, SessionEnd, RuntimeError };
 
-// GBK, in the player's words.
-Text PlayEndWords(PlayEnd why);
 
 // A moment of the record: the local clock for the line, a steady count of milliseconds for lengths of play.
 struct Moment {

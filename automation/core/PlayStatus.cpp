@@ -149,6 +149,18 @@ Text Clock(TimeOfDay at) {
 
 }  // namespace
 
+Text PlayEndWords(PlayEnd why) {
+    switch (why) {
+        case PlayEnd::Player: return "你点击了结束挂机";
+        case PlayEnd::Limit: return "达到了结束条件";
+        case PlayEnd::TableClosed: return "游戏桌窗口已关闭";
+        case PlayEnd::Unreadable: return "无法后台读取游戏桌的画面";
+        case PlayEnd::ModeChanged: return "换了挂机方式";
+        case PlayEnd::ProgramEnd: return "程序结束";
+    }
+    return {};
+}
+
 PlayStatus::PlayStatus(Text tableTitle) : tableTitle_(std::move(tableTitle)) {}
 
 std::vector<Notice> PlayStatus::PinPressed(bool tableFound, std::vector<Text> openTables) {
@@ -179,8 +191,9 @@ std::vector<Notice> PlayStatus::StartPressed(const Sight& sight) {
     return Look(sight);
 }
 
-std::vector<Notice> PlayStatus::StopPressed() {
+std::vector<Notice> PlayStatus::StopPressed(PlayEnd why) {
     if (phase_ == Phase::Playing) phase_ = Phase::Stopped;
+    ended_ = why;
     // A stopped tool holds nothing back.
     active_.erase(NoticeCause::PlayerBusy);
     return {};
@@ -265,10 +278,15 @@ Text PlayStatus::Tooltip() const {
     Text rounds = "已点击 " + std::to_string(rounds_) + " 局";
     if (lastRound_) rounds += "，最近一局 " + Clock(*lastRound_);
     if (skipped_) rounds += "，跳过点击 " + std::to_string(skipped_) + " 次";
+    // The first play of the day says what it always said; a later one adds the day's rounds.
+    if (earlierToday_) rounds += "，今天共 " + std::to_string(earlierToday_ + rounds_) + " 局";
     switch (phase_) {
         case Phase::NotStarted: tip += "未开始挂机"; break;
         case Phase::Playing: tip += "挂机中，" + rounds; break;
-        case Phase::Stopped: tip += "已结束挂机，" + rounds; break;
+        case Phase::Stopped:
+            // The player knows why when they stopped it; any other end says its reason first.
+            tip += ended_ == PlayEnd::Player ? "已结束挂机，" + rounds : "已结束挂机：" + PlayEndWords(ended_) + "，" + rounds;
+            break;
     }
     // The most pressing problem, in the words of its notice's title.
     Text problem;

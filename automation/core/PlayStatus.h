@@ -53,6 +53,18 @@ enum class NoticeCause {
 // does to ours, but not only one.
 enum class ProcessRights : std::uint8_t { NotHigher, Higher, Denied };
 
+// Why play ended, for every table it played.
+enum class PlayEnd : std::uint8_t {
+    Player,       // 结束挂机
+    Limit,        // a limit the player set was reached
+    TableClosed,  // the table's window went away and its run ended
+    Unreadable,   // a table of background play whose picture cannot be read stopped
+    ModeChanged,  // the player switched between foreground and background play
+    ProgramEnd,   // the program ended while playing
+};
+// GBK, in the player's words.
+Text PlayEndWords(PlayEnd why);
+
 struct Notice {
     NoticeCause cause;
     Text title;  // GBK, at most 63 characters
@@ -73,7 +85,8 @@ public:
     // The player chose another table: the tooltip names it, and a "not found" of the old one is over.
     std::vector<Notice> TableChosen(Text tableTitle);
     std::vector<Notice> StartPressed(const Sight& sight);
-    std::vector<Notice> StopPressed();
+    // Play ended: by 结束挂机, or for another reason the tooltip then gives.
+    std::vector<Notice> StopPressed(PlayEnd why = PlayEnd::Player);
     std::vector<Notice> Checked(const Sight& sight);
     std::vector<Notice> RoundClicked(TimeOfDay at);
     // A press at `spot` not made, and why: another window lay there (`inTheWay` names it, GBK: title, else
@@ -89,6 +102,8 @@ public:
     Text Tooltip() const;
     // The notices whose cause still holds.
     std::vector<Notice> Active() const;
+    // Rounds the record holds for today from before this play: the tooltip counts the day's rounds with them.
+    void RoundsEarlierToday(std::uint32_t rounds) { earlierToday_ = rounds; }
 
 private:
     enum class Phase { NotStarted, Playing, Stopped };
@@ -100,6 +115,8 @@ private:
     bool tableSeen_ = false;  // the table has been seen since the last start
     std::uint32_t rounds_ = 0;
     std::uint32_t skipped_ = 0;
+    std::uint32_t earlierToday_ = 0;
+    PlayEnd ended_ = PlayEnd::Player;
     std::optional<TimeOfDay> lastRound_;
     std::map<NoticeCause, Notice> active_;
 };

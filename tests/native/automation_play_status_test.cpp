@@ -6,6 +6,7 @@
 
 #include "automation/core/NoticeTitles.h"
 #include "automation/core/PlayStatus.h"
+#include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
 
 namespace vesk::automation {
@@ -345,6 +346,41 @@ TEST(PlayStatus, SkippedPressesSayWhyAndThePlayersPauseIsToldOnce) {
     status.StopPressed();
     EXPECT_EQ(status.Tooltip().find("暂停点击"), Text::npos) << "a stopped tool holds nothing back";
     EXPECT_TRUE(status.PlayerBusy(true).empty()) << "nothing held back when not playing";
+}
+
+}  // namespace
+}  // namespace vesk::automation
+
+namespace vesk::automation {
+namespace {
+
+// Any end but 结束挂机 says its reason first; a later play of the day counts the day's rounds, the first says
+// what it always said.
+TEST(PlayStatus, TheTooltipGivesTheReasonOfAnEndAndTheDaysRounds) {
+    struct Case {
+        const char* name;
+        PlayEnd why;
+        std::uint32_t earlierToday;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"the player", PlayEnd::Player, 0, "Vesk棋牌挂机辅助：已结束挂机，已点击 2 局，最近一局 09:00:10"},
+        {"the table closed", PlayEnd::TableClosed, 0,
+         "Vesk棋牌挂机辅助：已结束挂机：游戏桌窗口已关闭，已点击 2 局，最近一局 09:00:10"},
+        {"a limit", PlayEnd::Limit, 0, "Vesk棋牌挂机辅助：已结束挂机：达到了结束条件，已点击 2 局，最近一局 09:00:10"},
+        {"a later play of the day", PlayEnd::Player, 40,
+         "Vesk棋牌挂机辅助：已结束挂机，已点击 2 局，最近一局 09:00:10，今天共 42 局"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayStatus status{Text(defaultTableTitle)};
+        status.RoundsEarlierToday(c.earlierToday);
+        status.StartPressed({});
+        status.RoundClicked({9, 0, 0});
+        status.RoundClicked({9, 0, 10});
+        status.StopPressed(c.why);
+        EXPECT_EQ(status.Tooltip(), c.tip);
+    }
 }
 
 }  // namespace
