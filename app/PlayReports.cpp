@@ -46,6 +46,11 @@ public:
 
 void ReportPlayTo(HWND trayWindow) { reportTo.store(trayWindow); }
 
+void ReportNotice(const automation::Notice& notice) {
+    auto* copy = new automation::Notice(notice);
+    if (!Post(reportNotice, reinterpret_cast<LPARAM>(copy))) delete copy;
+}
+
 automation::PlayObserver& PlayReporter() {
     static Reporter* const reporter = new Reporter;
     return *reporter;

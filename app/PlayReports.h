@@ -18,7 +18,8 @@ enum PlayReport : WPARAM {
     reportClickSkipped,  // lParam: a SkippedClick the tray's window takes over and deletes
     reportPlayerBusy,    // lParam: 1 while a check holds back for the player, 0 when that is over
     reportTableChanged,  // lParam: a TableReport the tray's window takes over and deletes
-    reportNeedPin        // lParam: 0
+    reportNeedPin,       // lParam: 0
+    reportNotice         // lParam: a Notice the tray's window shows, takes over and deletes
 };
 
 struct TableReport {
@@ -34,6 +35,8 @@ struct SkippedClick {
 
 // From now on reports go to `trayWindow`; a null one drops them.
 void ReportPlayTo(HWND trayWindow);
+// A notice of something beside play (the record), shown by the tray like play's own.
+void ReportNotice(const automation::Notice& notice);
 // The observer that posts them; never destroyed, as a worker may still report while the process ends.
 automation::PlayObserver& PlayReporter();
 

@@ -8,6 +8,9 @@
 #include <cstdint>
 
 #include "app/MainForm.h"
+#include "app/PlayListeners.h"
+#include "app/PlayRecorder.h"
+#include "app/PlayReports.h"
 #include "app/SingleCopy.h"
 #include "app/TableChoice.h"
 #include "app/Tray.h"
@@ -18,6 +21,7 @@
 #include "runtime/core/ExitRoutines.h"
 #include "runtime/core/Fatal.h"
 #include "runtime/win/Runtime.h"
+#include "version.h"
 
 namespace vesk {
 
@@ -30,6 +34,13 @@ constexpr std::uint32_t workerExitWait = 500;
 // exit() elsewhere), even while the play is being destroyed: they reach only the play's end event, through a
 // handle of their own that is never closed, and set it to end every worker's input.
 std::atomic<HANDLE> programEnding{nullptr};
+
+// The record of the program that runs, for the exit routine: its last lines written however the program ends.
+std::atomic<PlayRecorder*> programRecord{nullptr};
+
+void EndRecord() {
+    if (PlayRecorder* record = programRecord.load()) record->End(record->EndReason(), 1000);
+}
 
 int FirstStartupHook() { return 0; }
 int SecondStartupHook() { return 0; }
@@ -79,9 +90,21 @@ int RunProgram(const FormFor& describe, HINSTANCE module) {
         programEnding.store(ending);
     }
     Tray tray(module, form->Window(), &table, &play);
+    // Never destroyed: a worker may still tell it something, and an exit routine may end it, while the
+    // process ends.
+    auto* record = new PlayRecorder(table.RecordFolders(), VESK_VERSION_TEXT);
+    programRecord.store(record);
+    static const bool recordEnds = RegisterExitRoutine(EndRecord);
+    (void)recordEnds;
+    auto* listeners = new PlayListeners;
+    listeners->Add(PlayReporter());
+    listeners->Add(*record);
+    play.SetObserver(listeners);
+    tray.Record(record);
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
     play.End();
+    record->End(record->EndReason(), 2000);
     play.AttachTimer(nullptr);
     play.SetOwnWindow(nullptr);
     play.KeepAwake(false);

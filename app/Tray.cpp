@@ -3,9 +3,11 @@
 // only on their way to the shell.
 #include "app/Tray.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
+#include "app/PlayRecorder.h"
 #include "app/PlayReports.h"
 #include "app/TableChoice.h"
 #include "app/TableMenu.h"
@@ -22,7 +24,22 @@ namespace vesk {
 
 namespace {
 
-enum MenuCommand : UINT { commandShowMain = 1, commandExit = 2, commandBackground = 3, commandFirstTable = 100 };
+enum MenuCommand : UINT {
+    commandShowMain = 1,
+    commandExit,
+    commandBackground,
+    commandShowRecord,
+    commandRecordFolder,
+    commandFirstTable = 100
+};
+
+// One row of the icon's menu: a separator when it has no text.
+struct MenuRow {
+    UINT command = 0;
+    const char* text = nullptr;  // GBK
+    bool checked = false;
+    std::function<void()> chosen;
+};
 
 HICON LoadSmallIcon(HINSTANCE module) {
     return static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -79,6 +96,11 @@ Tray::~Tray() {
     if (icon_) DestroyIcon(icon_);
 }
 
+void Tray::Record(PlayRecorder* record) {
+    record_ = record;
+    if (record_ && table_) record_->Tables(table_->Titles(), Background());
+}
+
 LRESULT CALLBACK Tray::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         SetWindowLongPtrW(window, GWLP_USERDATA,
@@ -97,6 +119,13 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case playReportMessage: OnReport(wParam, lParam); return 0;
+        // Every top-level window is asked before any hears the end: the record then gives the right reason.
+        case WM_QUERYENDSESSION:
+            if (record_) record_->SessionEnding(true);
+            return TRUE;
+        case WM_ENDSESSION:
+            if (record_ && !wParam) record_->SessionEnding(false);
+            return 0;
         case trayIconMessage:
             // Neither the main window brought up nor the menu's own loop may come in the middle of a check's
             // clicks: both wait the fraction of a second until the clicks are over.
@@ -125,6 +154,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         for (Notice& n : status_.RightsLooked(TableRights(reinterpret_cast<HWND>(detail)))) notices.push_back(n);
         return notices;
     };
+    const std::vector<TableNotice> before = ActiveNotices();
     std::vector<Notice> notices;
     switch (report) {
         case reportPinned:
@@ -144,6 +174,9 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             if (Background()) {
                 notices = background_.Started(play_->Tables());
             } else {
+                // Rounds of today's earlier plays; a start while playing keeps what it had.
+                if (!playing_ && record_) status_.RoundsEarlierToday(record_->RoundsToday());
+                playing_ = true;
                 notices = withRights(status_.StartPressed(sight()));
             }
             break;
@@ -155,6 +188,11 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             break;
         }
         case reportNeedPin: notices = background_.NeedPin(); break;
+        case reportNotice: {
+            const std::unique_ptr<Notice> notice(reinterpret_cast<Notice*>(detail));
+            notices = {*notice};
+            break;
+        }
         case reportClickSkipped: {
             const std::unique_ptr<SkippedClick> skipped(reinterpret_cast<SkippedClick*>(detail));
             notices = status_.ClickSkipped(skipped->spot, skipped->inTheWay, skipped->why);
@@ -162,6 +200,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         }
         case reportPlayerBusy: notices = status_.PlayerBusy(detail != 0); break;
         case reportStopped:
+            playing_ = false;
             notices = status_.StopPressed();
             background_.Stopped();
             break;
@@ -174,8 +213,22 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
         }
         default: return;
     }
+    if (record_) {
+        for (const TableNotice& over : NoticesOver(before, ActiveNotices())) record_->NoticeOver(over.table, over.notice);
+    }
     ShowTooltip();
     Show(notices);
+}
+
+// Each notice still raised, with the table it is about: in foreground play the table in use.
+std::vector<automation::TableNotice> Tray::ActiveNotices() const {
+    std::vector<automation::TableNotice> active;
+    if (Background()) {
+        for (auto& [table, notice] : background_.Active()) active.push_back({table, notice});
+    } else {
+        for (automation::Notice& notice : status_.Active()) active.push_back({TableInUse(), std::move(notice)});
+    }
+    return active;
 }
 
 bool Tray::Background() const { return play_ && play_->Mode() == automation::PlayMode::Background; }
@@ -212,6 +265,17 @@ std::vector<Text> Tray::OtherOpenTables() const {
 // Causes raised together share one balloon: a second one at once would only replace the first.
 void Tray::Show(const std::vector<automation::Notice>& notices) {
     if (notices.empty()) return;
+    if (record_) {
+        const std::vector<automation::TableNotice> active = ActiveNotices();
+        for (const automation::Notice& notice : notices) {
+            // A notice of play names its table; one of the settings or the record is the program's own.
+            Text table;
+            for (const automation::TableNotice& held : active) {
+                if (held.notice.cause == notice.cause && held.notice.title == notice.title) table = held.table;
+            }
+            record_->NoticeRaised(table, notice);
+        }
+    }
     Text text;
     for (const automation::Notice& notice : notices) text += (text.empty() ? "" : "\n") + notice.text;
     const std::wstring title = WideFromGbk(notices.front().title);
@@ -224,20 +288,37 @@ void Tray::Show(const std::vector<automation::Notice>& notices) {
 void Tray::ShowMenu() {
     HMENU menu = CreatePopupMenu();
     if (!menu) return;
-    AppendMenuW(menu, MF_STRING, commandShowMain, WideFromGbk("显示主窗口").c_str());
     // Listed as they are when the menu opens.
     std::vector<automation::TableMenuItem> tables;
+    std::vector<MenuRow> rows = {{commandShowMain, "显示主窗口", false, [this] { BringOwnerToFront(); }}};
     if (table_) {
         tables = Background() ? automation::TableMenuItems(play_->Tables(), automation::OpenTableTitles())
                               : automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
-        AppendTableMenu(menu, tables, commandFirstTable);
-        if (play_) {
-            AppendMenuW(menu, MF_STRING | (Background() ? MF_CHECKED : MF_UNCHECKED), commandBackground,
-                        WideFromGbk("后台挂机（不占用鼠标）").c_str());
-        }
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
     }
-    AppendMenuW(menu, MF_STRING, commandExit, WideFromGbk("退出").c_str());
+    if (table_ && play_) rows.push_back({commandBackground, "后台挂机（不占用鼠标）", Background(), [this] { ToggleBackground(); }});
+    if (record_) {
+        rows.push_back({});
+        rows.push_back({commandShowRecord, "查看记录", false,
+                        [this] { OpenWithSystemProgram(L"notepad.exe", true, record_->TodayFile()); }});
+        rows.push_back({commandRecordFolder, "打开记录文件夹", false,
+                        [this] { OpenWithSystemProgram(L"explorer.exe", false, record_->Folder()); }});
+    }
+    if (table_) rows.push_back({});
+    // As the close button would: the main window's end ends the program, with the icon.
+    rows.push_back({commandExit, "退出", false, [this] {
+                        if (record_) record_->ExitChosen();
+                        PostMessageW(owner_, WM_CLOSE, 0, 0);
+                    }});
+    for (const MenuRow& row : rows) {
+        if (!row.text) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        AppendMenuW(menu, MF_STRING | (row.checked ? MF_CHECKED : MF_UNCHECKED), row.command,
+                    WideFromGbk(row.text).c_str());
+        // The tables come right after the first row.
+        if (row.command == commandShowMain && table_) AppendTableMenu(menu, tables, commandFirstTable);
+    }
     SetMenuDefaultItem(menu, commandShowMain, FALSE);
     POINT at;
     GetCursorPos(&at);
@@ -250,19 +331,41 @@ void Tray::ShowMenu() {
     if (play_) play_->ExitModalLoop();
     PostMessageW(window_, WM_NULL, 0, 0);
     DestroyMenu(menu);
-    if (chosen == commandShowMain) BringOwnerToFront();
-    // As the close button would: the main window's end ends the program, with the icon.
-    if (chosen == commandExit) PostMessageW(owner_, WM_CLOSE, 0, 0);
-    if (chosen == commandBackground) ToggleBackground();
+    for (const MenuRow& row : rows) {
+        if (row.text && row.command == chosen && row.chosen) row.chosen();
+    }
     if (chosen >= commandFirstTable && chosen - commandFirstTable < tables.size()) {
         ChooseTable(tables[chosen - commandFirstTable].title);
+    }
+}
+
+// Started by its full path, as the program loads its DLLs: a notepad.exe beside the program or in the current
+// folder is not the system's.
+void Tray::OpenWithSystemProgram(const wchar_t* program, bool inSystemFolder, const std::wstring& path) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = inSystemFolder ? GetSystemDirectoryW(folder, MAX_PATH) : GetWindowsDirectoryW(folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::wstring exe = std::wstring(folder, length) + L"\\" + program;
+    std::wstring command = L"\"" + exe + L"\" \"" + path + L"\"";
+    STARTUPINFOW startup{sizeof startup};
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
     }
 }
 
 // At once for the next pin and start, the tooltip and the notices; written down for the next run. In
 // background play a table is ticked or unticked, and plays or stops at once while play goes on.
 void Tray::ChooseTable(const Text& title) {
+    const bool ticked = Background() && std::find(table_->Titles().begin(), table_->Titles().end(), title) !=
+                                            table_->Titles().end();
     std::optional<automation::Notice> notSaved = Background() ? table_->Toggle(title) : table_->Choose(title);
+    if (record_) {
+        record_->ChoiceSaved(!Background() ? "游戏桌“" + title + "”"
+                             : ticked      ? "不勾选游戏桌“" + title + "”"
+                                           : "勾选游戏桌“" + title + "”");
+    }
     TablesChosen(notSaved);
 }
 
@@ -273,13 +376,17 @@ void Tray::ToggleBackground() {
     const PlayMode mode = Background() ? PlayMode::Foreground : PlayMode::Background;
     // The play of the old mode stops first, and what it reported before its stop is read in the old mode:
     // nothing of it lands in what the icon says of the new one.
-    if (!play_->Runs().empty()) play_->Stop();
+    if (!play_->Runs().empty()) {
+        if (record_) record_->NextEndIs(automation::PlayEnd::ModeChanged);
+        play_->Stop();
+    }
     MSG pending;
     while (PeekMessageW(&pending, window_, playReportMessage, playReportMessage, PM_REMOVE)) {
         OnReport(pending.wParam, pending.lParam);
     }
     play_->SetMode(mode);
     std::optional<automation::Notice> notSaved = table_->ChooseMode(mode);
+    if (record_) record_->ChoiceSaved(mode == PlayMode::Background ? "后台挂机" : "前台挂机");
     // Each background play is told from its start: the counts and notices of an earlier one are over.
     background_ = automation::BackgroundStatus();
     TablesChosen(notSaved);
@@ -288,6 +395,7 @@ void Tray::ToggleBackground() {
 // The choice handed to the play, the tooltip and the notices; `notSaved` when it could not be written down.
 void Tray::TablesChosen(const std::optional<automation::Notice>& notSaved) {
     if (play_) play_->UseTables(table_->Titles());
+    if (record_) record_->Tables(table_->Titles(), Background());
     if (Background()) background_.TablesChosen(table_->Titles());
     status_.TableChosen(TableInUse());
     ShowTooltip();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
+#include "automation/core/PlayRecord.h"
 #include "automation/core/PlayStatus.h"
 
 namespace vesk {
@@ -18,6 +19,7 @@ namespace vesk {
 constexpr wchar_t trayWindowClass[] = L"VeskAutoPlayTray";
 
 class TableChoice;
+class PlayRecorder;
 namespace automation {
 class Play;
 }
@@ -35,6 +37,9 @@ public:
     Tray& operator=(const Tray&) = delete;
 
     HWND Window() const { return window_; }
+    // The record of play: told what the icon knows (the notices, the choices, why play or the program ends),
+    // and opened from the menu.
+    void Record(PlayRecorder* record);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -42,6 +47,8 @@ private:
     void OnReport(WPARAM report, LPARAM detail);
     void Show(const std::vector<automation::Notice>& notices);
     void ShowMenu();
+    std::vector<automation::TableNotice> ActiveNotices() const;
+    void OpenWithSystemProgram(const wchar_t* program, bool inSystemFolder, const std::wstring& path);
     void ChooseTable(const Text& title);
     void ToggleBackground();
     void TablesChosen(const std::optional<automation::Notice>& notSaved);
@@ -61,6 +68,8 @@ private:
     HICON icon_ = nullptr;
     UINT taskbarCreated_ = 0;
     int notices_ = 0;
+    PlayRecorder* record_ = nullptr;
+    bool playing_ = false;  // foreground play, between its start and its end
     automation::PlayStatus status_;
     automation::BackgroundStatus background_;
 };

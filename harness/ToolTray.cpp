@@ -29,6 +29,8 @@ bool ToolTray::ChooseTable(int index) const {
 
 bool ToolTray::ToggleBackground() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
 
+bool ToolTray::ShowRecord() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
+
 bool ToolTray::MenuKeys(const std::vector<WORD>& keys) const {
     PostMessageW(window_, trayIconMessage, 1, WM_RBUTTONUP);
     HWND menu = WaitForWindow([&]() -> HWND {

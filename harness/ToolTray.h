@@ -22,6 +22,8 @@ public:
     bool ChooseTable(int index) const;
     // Through the menu the same way: 后台挂机（不占用鼠标）, which follows 选择游戏桌.
     bool ToggleBackground() const;
+    // 查看记录, the first item after the background one.
+    bool ShowRecord() const;
 
 private:
     bool MenuKeys(const std::vector<WORD>& keys) const;

@@ -40,7 +40,11 @@ Text Length(std::uint64_t ms) {
     return text;
 }
 
-Text PointText(Point point) { return "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ")"; }
+Text PointText(Point point) {
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)", static_cast<int>(point.x), static_cast<int>(point.y));
+    return text;
+}
 
 // A field of one line: tabs and line breaks would split it, so each becomes a space.
 Text OneField(Text text) {
@@ -220,7 +224,7 @@ PlayRecord::Lines PlayRecord::FellBack(Moment at, const Text& table) {
     return {{at.clock, table, "读不到画面，改用鼠标点击"}};
 }
 
-PlayRecord::Lines PlayRecord::ChoiceSaved(Moment at, const Text& what) { return {{at.clock, {}, "已保存选择：" + what}}; }
+PlayRecord::Lines PlayRecord::ChoiceSaved(Moment at, const Text& what) { return {{at.clock, {}, "已选择：" + what}}; }
 
 std::uint32_t PlayRecord::Rounds() const {
     std::uint32_t rounds = 0;

@@ -100,7 +100,7 @@ public:
     Lines NoticeRaised(Moment at, const Text& table, const Notice& notice);
     Lines NoticeOver(Moment at, const Text& table, const Notice& notice);
     Lines FellBack(Moment at, const Text& table);
-    // A choice of the icon's menu written down (`what`, GBK, says which).
+    // A choice made in the icon's menu (`what`, GBK, says which); it is written down as the settings are.
     Lines ChoiceSaved(Moment at, const Text& what);
 
     bool Playing() const { return !tallies_.empty(); }

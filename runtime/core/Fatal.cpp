@@ -34,7 +34,14 @@ FatalPresenter SetFatalPresenter(FatalPresenter next) {
     return presenter.exchange(next ? next : PrintToStandardError);
 }
 
+namespace {
+std::atomic<bool> raised{false};
+}  // namespace
+
+bool RuntimeErrorRaised() { return raised.load(); }
+
 void RuntimeError(std::int32_t code, std::string_view message) {
+    raised.store(true);
     presenter.load()(code, FormatRuntimeErrorText(code, message));
     RunExitRoutines();
     std::_Exit(-1);

@@ -15,5 +15,7 @@ Text FormatRuntimeErrorText(std::int32_t code, std::string_view message);
 using FatalPresenter = void (*)(std::int32_t code, const Text& boxText);
 FatalPresenter SetFatalPresenter(FatalPresenter presenter);
 [[noreturn]] void RuntimeError(std::int32_t code, std::string_view message);
+// Whether a runtime error is ending the process: the exit routines may say so.
+bool RuntimeErrorRaised();
 
 }  // namespace vesk

@@ -68,7 +68,7 @@ TEST(PlayRecord, EachEventIsOneLineInThePlayersWords) {
          {"08:03:00\t斗地主 - 1号桌\t读不到画面，改用鼠标点击"}},
         {"a saved choice",
          [](PlayRecord& r, const Text&) { return r.ChoiceSaved(At(8, 4, 0), "后台挂机"); },
-         {"08:04:00\t-\t已保存选择：后台挂机"}},
+         {"08:04:00\t-\t已选择：后台挂机"}},
         {"a title with a tab and a line break stays one line of three fields",
          [](PlayRecord& r, const Text&) { return r.RoundPlayed(At(23, 59, 59), "桌\t一\r\n", false); },
          {"23:59:59\t桌 一  \t点击了一局：(616, 616) (616, 386)"}},

@@ -18,6 +18,8 @@
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/ExpectClicks.h"
+#include "tests/wine/support/AppDataIn.h"
+#include "tests/wine/support/TempFolder.h"
 #include "harness/StandinTable.h"
 #include "harness/ToolProcess.h"
 #include "harness/ToolTray.h"
@@ -30,35 +32,7 @@ const std::wstring table2 = L"百人牛牛 ［ 1000入场 - 第 2 桌 ］";
 const std::wstring room5000 = L"百人牛牛 ［ 5000入场 - 第 1 桌 ］";
 const std::wstring defaultTitle = L"百人牛牛 ［ 1000入场 - 第 1 桌 ］";
 
-// A folder of this test's own under the temporary folder, its name in Chinese, removed with what it holds.
-class Folder {
-public:
-    explicit Folder(const std::wstring& name) {
-        wchar_t temp[MAX_PATH + 1] = {};
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + L"挂机 测试 " + name + L" " + std::to_wstring(GetCurrentProcessId());
-        Remove();
-        CreateDirectoryW(path_.c_str(), nullptr);
-    }
-    ~Folder() { Remove(); }
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    const std::wstring& Path() const { return path_; }
-    std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
-
-private:
-    void Remove() const {
-        for (const wchar_t* name : {L"VeskAutoPlay.exe", L"VeskAutoPlay.ini", L"VeskAutoPlay.ini.new",
-                                    L"VeskAutoPlay\\VeskAutoPlay.ini", L"VeskAutoPlay\\VeskAutoPlay.ini.new",
-                                    L"VeskAutoPlay"}) {
-            const std::wstring path = path_ + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-        }
-        RemoveDirectoryW(path_.c_str());
-    }
-    std::wstring path_;
-};
+using Folder = TempFolder;
 
 bool WriteBytes(const std::wstring& path, const std::string& bytes) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -483,47 +457,6 @@ TEST(TableMenu, ListsTheOpenTablesAfterTheDefaultAndChecksTheOneInUse) {
 
 // ---- the real program, from a folder of its own ----
 
-
-// The program asks the shell for its application data folder, which follows the user's shell folders in the
-// registry: pointed at the test's folder while this lives, for the programs the test starts too.
-class AppDataIn {
-public:
-    explicit AppDataIn(const std::wstring& folder) {
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, shellFolders, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr,
-                            &key_, nullptr) != ERROR_SUCCESS) {
-            key_ = nullptr;
-            return;
-        }
-        wchar_t old[MAX_PATH * 2] = {};
-        DWORD size = sizeof old, type = 0;
-        hadOld_ = RegQueryValueExW(key_, L"AppData", nullptr, &type, reinterpret_cast<BYTE*>(old), &size) == ERROR_SUCCESS;
-        old_ = old;
-        oldType_ = type;
-        Set(folder, REG_EXPAND_SZ);
-    }
-    ~AppDataIn() {
-        if (!key_) return;
-        if (hadOld_) {
-            Set(old_, oldType_);
-        } else {
-            RegDeleteValueW(key_, L"AppData");
-        }
-        RegCloseKey(key_);
-    }
-    AppDataIn(const AppDataIn&) = delete;
-    AppDataIn& operator=(const AppDataIn&) = delete;
-
-private:
-    static constexpr wchar_t shellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    void Set(const std::wstring& value, DWORD type) {
-        RegSetValueExW(key_, L"AppData", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
-                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-    }
-    HKEY key_ = nullptr;
-    bool hadOld_ = false;
-    std::wstring old_;
-    DWORD oldType_ = REG_EXPAND_SZ;
-};
 
 // The program started again with the 5000-entry room's table remembered: the tooltip names it, the pin brings
 // the stand-in of that title to the corner, and the start plays it with no notice.
