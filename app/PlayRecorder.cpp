@@ -163,12 +163,27 @@ void PlayRecorder::TableChanged(const Text& title, automation::TableEvent event)
 }
 
 void PlayRecorder::Tables(const std::vector<Text>& tables, bool background) {
-    Queue([this, tables, background](PlayRecord&, const Moment&) {
+    Queue([this, tables, background](PlayRecord& record, const Moment& at) {
+        Lines lines;
+        // Ticked or unticked while background play goes on: that table starts or stops, the others play on.
+        if (background && background_ && record.Playing()) {
+            for (const Text& playing : record.TablesPlaying()) {
+                if (std::find(tables.begin(), tables.end(), playing) != tables.end()) continue;
+                for (automation::RecordLine& line : record.TableEnded(at, playing, automation::PlayEnd::Unticked)) {
+                    lines.push_back(std::move(line));
+                }
+            }
+            for (automation::RecordLine& line : record.PlayStarted(at, tables, true)) lines.push_back(std::move(line));
+        }
         tables_ = tables;
         background_ = background;
         tableInUse_ = tables.empty() ? Text() : tables.front();
-        mouseTable_ = tableInUse_;
-        return Lines{};
+        // A table that fell back keeps the mouse while it plays.
+        if (!background || !record.Playing() ||
+            std::find(tables.begin(), tables.end(), mouseTable_) == tables.end()) {
+            mouseTable_ = tableInUse_;
+        }
+        return lines;
     });
 }
 
@@ -293,6 +308,8 @@ bool PlayRecorder::Open(const SYSTEMTIME& day) {
         const std::wstring folder = place + L"\\记录";
         const std::wstring path = DayFile(folder, day);
         if (tried.empty()) tried = path;
+        // %APPDATA%\VeskAutoPlay exists only once a choice went there.
+        CreateDirectoryW(place.c_str(), nullptr);
         if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
             error = GetLastError();
             continue;

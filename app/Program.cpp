@@ -1,5 +1,6 @@
-// Start-up and exit in their fixed order. The one file read is the player's table choice (VeskAutoPlay.ini);
-// nothing is written unless the player chooses a table; no registry values, no command line.
+// Start-up and exit in their fixed order. The one file read is the player's table choice (VeskAutoPlay.ini),
+// written only when the player chooses; the record of play is written beside it; no registry values, no
+// command line.
 #include "app/Program.h"
 
 #include <commctrl.h>

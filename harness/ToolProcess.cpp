@@ -4,7 +4,18 @@
 
 namespace vesk::test {
 
-ToolProcess::ToolProcess(bool intoCorner) : ToolProcess(ProgramFolder() + L"\\VeskAutoPlay.exe", intoCorner) {}
+namespace {
+
+// The program in the test's folder keeps its record of play there: each test's tool starts a day of its own,
+// so that no count of an earlier test's rounds shows in what this one reads.
+std::wstring ProgramWithoutRecord() {
+    RemoveAll(ProgramFolder() + L"\\记录");
+    return ProgramFolder() + L"\\VeskAutoPlay.exe";
+}
+
+}  // namespace
+
+ToolProcess::ToolProcess(bool intoCorner) : ToolProcess(ProgramWithoutRecord(), intoCorner) {}
 
 ToolProcess::ToolProcess(const std::wstring& program, bool intoCorner) : process_(program) {
     if (!process_.Started()) return;

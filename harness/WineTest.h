@@ -32,6 +32,8 @@ private:
 
 // The whole content of a file that other processes may be writing; empty when it cannot be opened.
 std::string ReadWholeFile(const std::wstring& path);
+// Removes `path` and, for a folder, everything in it, read-only or not.
+void RemoveAll(const std::wstring& path);
 
 // Polls `find` (pumping this thread's messages) until it answers a window or `ms` pass.
 HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 10000);

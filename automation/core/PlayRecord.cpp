@@ -226,6 +226,12 @@ PlayRecord::Lines PlayRecord::FellBack(Moment at, const Text& table) {
 
 PlayRecord::Lines PlayRecord::ChoiceSaved(Moment at, const Text& what) { return {{at.clock, {}, "已选择：" + what}}; }
 
+std::vector<Text> PlayRecord::TablesPlaying() const {
+    std::vector<Text> tables;
+    for (const auto& [table, tally] : tallies_) tables.push_back(table);
+    return tables;
+}
+
 std::uint32_t PlayRecord::Rounds() const {
     std::uint32_t rounds = 0;
     for (const auto& [table, tally] : tallies_) rounds += tally.rounds;

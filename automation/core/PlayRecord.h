@@ -104,6 +104,7 @@ public:
     Lines ChoiceSaved(Moment at, const Text& what);
 
     bool Playing() const { return !tallies_.empty(); }
+    std::vector<Text> TablesPlaying() const;
     // Rounds of every table since play began.
     std::uint32_t Rounds() const;
 

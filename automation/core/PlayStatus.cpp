@@ -156,6 +156,7 @@ Text PlayEndWords(PlayEnd why) {
         case PlayEnd::TableClosed: return "游戏桌窗口已关闭";
         case PlayEnd::Unreadable: return "无法后台读取游戏桌的画面";
         case PlayEnd::ModeChanged: return "换了挂机方式";
+        case PlayEnd::Unticked: return "你取消了勾选";
         case PlayEnd::ProgramEnd: return "程序结束";
     }
     return {};

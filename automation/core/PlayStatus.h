@@ -60,6 +60,7 @@ enum class PlayEnd : std::uint8_t {
     TableClosed,  // the table's window went away and its run ended
     Unreadable,   // a table of background play whose picture cannot be read stopped
     ModeChanged,  // the player switched between foreground and background play
+    Unticked,     // the player unticked the table in background play while the others play on
     ProgramEnd,   // the program ended while playing
 };
 // GBK, in the player's words.

@@ -90,6 +90,7 @@ TEST(PlayRecord, EveryEndOfPlayGivesItsReasonAndEachTablesSummary) {
         {PlayEnd::Player, "你点击了结束挂机"},     {PlayEnd::Limit, "达到了结束条件"},
         {PlayEnd::TableClosed, "游戏桌窗口已关闭"}, {PlayEnd::Unreadable, "无法后台读取游戏桌的画面"},
         {PlayEnd::ModeChanged, "换了挂机方式"},     {PlayEnd::ProgramEnd, "程序结束"},
+        {PlayEnd::Unticked, "你取消了勾选"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -119,6 +120,7 @@ TEST(PlayRecord, OneTableEndsWhileTheOthersPlayOnAndStartsAgainWithAFreshTally) 
                                  "09:01:00\tB桌\t本次挂机 1 局，用时 0:01:00，未点击 0 次"}));
     EXPECT_TRUE(record.TableEnded(At(9, 1, 1), "B桌", PlayEnd::TableClosed).empty());
     EXPECT_TRUE(record.Playing());
+    EXPECT_EQ(record.TablesPlaying(), std::vector<Text>{"A桌"});
     // 开始挂机 while A plays: only B starts, A keeps its tally.
     EXPECT_EQ(Texts(record.PlayStarted(At(9, 2, 0, 120'000), {"A桌", "B桌"}, true)),
               (std::vector<Text>{"09:02:00\tB桌\t开始后台挂机"}));

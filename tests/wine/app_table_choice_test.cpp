@@ -17,6 +17,7 @@
 #include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "runtime/win/TextConvert.h"
+#include "automation/core/PlayRecord.h"
 #include "tests/wine/support/ExpectClicks.h"
 #include "tests/wine/support/AppDataIn.h"
 #include "tests/wine/support/TempFolder.h"
@@ -571,6 +572,11 @@ TEST(TableChoiceEndToEnd, FromAFolderMadeReadOnlyTheChoiceGoesUnderAppDataAndIsP
         tool.Close();
         ASSERT_TRUE(tool.Wait(5000).has_value());
     }
+    // The record of play goes where the settings could go, without a notice of its own.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    const std::string day = automation::DayFileName({now.wYear, now.wMonth, now.wDay});
+    EXPECT_TRUE(Exists(appData / (L"VeskAutoPlay\\记录\\" + std::wstring(day.begin(), day.end()))));
     // Restarted: both files are there, and the one written last holds the choice.
     RestartedPinsAndPlaysRoom5000(folder + L"\\VeskAutoPlay.exe", table);
 }

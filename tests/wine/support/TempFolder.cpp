@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "harness/WineTest.h"
+
 namespace vesk::test {
 
 TempFolder::TempFolder(const std::wstring& name) {
@@ -13,25 +15,5 @@ TempFolder::TempFolder(const std::wstring& name) {
 }
 
 TempFolder::~TempFolder() { RemoveAll(path_); }
-
-void RemoveAll(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveAll(path + L"\\" + name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
 
 }  // namespace vesk::test

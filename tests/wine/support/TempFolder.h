@@ -18,7 +18,4 @@ private:
     std::wstring path_;
 };
 
-// Removes `path` and, for a folder, everything in it, read-only or not.
-void RemoveAll(const std::wstring& path);
-
 }  // namespace vesk::test
