@@ -1,0 +1,94 @@
+#include "automation/core/PlayLimits.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vesk::automation {
+
+namespace {
+
+constexpr std::uint64_t hourMs = 3'600'000;
+constexpr std::uint64_t dayMs = 24 * hourMs;
+
+}  // namespace
+
+std::uint64_t MsUntil(TimeOfDay now, ClockTime at) {
+    const std::int64_t from = (now.hour * 3600LL + now.minute * 60LL + now.second) * 1000;
+    const std::int64_t to = (at.hour * 3600LL + at.minute * 60LL) * 1000;
+    const std::int64_t ahead = ((to - from) % static_cast<std::int64_t>(dayMs) + dayMs) % dayMs;
+    return ahead == 0 ? dayMs : static_cast<std::uint64_t>(ahead);
+}
+
+void LimitWatch::Start(const PlayLimits& limits, std::uint64_t nowMs, TimeOfDay clock) {
+    playing_ = true;
+    limits_ = {};
+    rounds_ = 0;
+    hoursEndMs_.reset();
+    clockEndMs_.reset();
+    // Every limit is a change from none.
+    Choose(limits, nowMs, clock);
+}
+
+void LimitWatch::Choose(const PlayLimits& limits, std::uint64_t nowMs, TimeOfDay clock) {
+    if (limits.rounds != limits_.rounds) rounds_ = 0;
+    if (limits.hours != limits_.hours) {
+        hoursEndMs_ = limits.hours ? std::optional<std::uint64_t>(nowMs + limits.hours * hourMs) : std::nullopt;
+    }
+    if (limits.stopAt != limits_.stopAt) {
+        clockEndMs_ = limits.stopAt ? std::optional<std::uint64_t>(nowMs + MsUntil(clock, *limits.stopAt)) : std::nullopt;
+    }
+    limits_ = limits;
+}
+
+void LimitWatch::RoundDone() {
+    if (playing_) ++rounds_;
+}
+
+LimitReached LimitWatch::Due(std::uint64_t nowMs) const {
+    if (!playing_) return LimitReached::None;
+    if (limits_.rounds && rounds_ >= limits_.rounds) return LimitReached::Rounds;
+    if (hoursEndMs_ && nowMs >= *hoursEndMs_) return LimitReached::Hours;
+    if (clockEndMs_ && nowMs >= *clockEndMs_) return LimitReached::ClockTime;
+    return LimitReached::None;
+}
+
+Text LimitWatch::Left(std::uint64_t nowMs) const {
+    if (!playing_) return {};
+    Text left;
+    if (limits_.rounds) left = std::to_string(limits_.rounds - std::min(rounds_, limits_.rounds)) + " 局";
+    std::optional<std::uint64_t> end;
+    for (const std::optional<std::uint64_t>& e : {hoursEndMs_, clockEndMs_}) {
+        if (e && (!end || *e < *end)) end = e;
+    }
+    if (end) {
+        // Whole minutes, rounded up: "还剩 0:00" only once the end is here.
+        const std::uint64_t minutes = (*end > nowMs ? *end - nowMs + 59'999 : 0) / 60'000;
+        char time[32];
+        std::snprintf(time, sizeof time, "%llu:%02u", static_cast<unsigned long long>(minutes / 60),
+                      static_cast<unsigned>(minutes % 60));
+        left += (left.empty() ? "" : "，") + Text(time);
+    }
+    return left.empty() ? left : "还剩 " + left;
+}
+
+Text LimitWatch::ReachedWords(LimitReached reached) const {
+    char text[64] = {};
+    switch (reached) {
+        case LimitReached::Rounds:
+            std::snprintf(text, sizeof text, "已挂满 %u 局", static_cast<unsigned>(limits_.rounds));
+            break;
+        case LimitReached::Hours:
+            std::snprintf(text, sizeof text, "已挂满 %u 小时", static_cast<unsigned>(limits_.hours));
+            break;
+        case LimitReached::ClockTime:
+            if (limits_.stopAt) {
+                std::snprintf(text, sizeof text, "已到 %02d:%02d", limits_.stopAt->hour % 100,
+                              limits_.stopAt->minute % 100);
+            }
+            break;
+        case LimitReached::None: break;
+    }
+    return text;
+}
+
+}  // namespace vesk::automation
