@@ -64,13 +64,7 @@ std::uint32_t CountRounds(HANDLE file) {
 PlayRecorder::PlayRecorder(std::vector<std::wstring> folders, Text version) : folders_(std::move(folders)) {
     if (!folders_.empty()) folder_ = folders_.front() + L"\\记录";
     Queue([version](PlayRecord& record, const Moment& at) { return record.ProgramStarted(at, version); });
-    thread_.reset(CreateThread(
-        nullptr, 0,
-        [](void* self) -> DWORD {
-            static_cast<PlayRecorder*>(self)->Write();
-            return 0;
-        },
-        this, 0, nullptr));
+    thread_.reset(CreateThread(nullptr, 0, &PlayRecorder::WriterThread, this, 0, nullptr));
 }
 
 PlayRecorder::~PlayRecorder() {
@@ -84,6 +78,11 @@ PlayRecorder::~PlayRecorder() {
         // A writer stuck on the disk keeps its thread: the object goes, the thread ends with the process.
         if (WaitForSingleObject(thread_.get(), 2000) != WAIT_OBJECT_0) TerminateThread(thread_.get(), 0);
     }
+}
+
+DWORD WINAPI PlayRecorder::WriterThread(void* self) {
+    static_cast<PlayRecorder*>(self)->Write();
+    return 0;
 }
 
 void PlayRecorder::HoldWriterForTests(bool hold) { holdWriter.store(hold); }

@@ -74,6 +74,7 @@ private:
         std::function<Lines(automation::PlayRecord&, const automation::Moment&)> lines;
         bool flush = false;
     };
+    static DWORD WINAPI WriterThread(void* self);
     void Queue(std::function<Lines(automation::PlayRecord&, const automation::Moment&)> lines, bool flush = false);
     void Write();
     void WriteLines(const SYSTEMTIME& day, const Lines& lines);
