@@ -126,6 +126,7 @@ TableAudit AuditBackgroundTable(const std::vector<TableRecord>& tableLog, const 
         if (paired) {
             const std::uint64_t second = explained[++i].record.timeMs;
             ++audit.rounds;
+            audit.roundsAt.push_back(second);
             busy.push_back({read, std::min(second + limits.restMs, playEndAt(second))});
         } else if (stopBetween(p.timeMs, p.timeMs + limits.pairGapMaxMs)) {
             ++audit.cutByStop;
@@ -206,7 +207,7 @@ bool BackgroundAuditSelfCheck() {
     log.push_back(Record(79800, "disarm"));
     TableAudit audit = AuditBackgroundTable(log, play, 90000);
     const bool right = audit.presses == 13 && audit.rounds == 3 && audit.cutByStop == 1 && audit.lost == 1 &&
-                       audit.strays.size() == 6;
+                       audit.strays.size() == 6 && audit.roundsAt == std::vector<std::uint64_t>{3000, 15000, 61000};
     if (!right) {
         std::printf("background audit: %zu presses, %zu rounds, %zu cut, %zu lost, %zu stray\n", audit.presses,
                     audit.rounds, audit.cutByStop, audit.lost, audit.strays.size());

@@ -33,6 +33,7 @@ struct TableAudit {
     std::size_t cutByStop = 0; // a first press whose second never came because 结束挂机 came between them
     std::size_t lost = 0;      // stretches of the trigger and play long enough for a check, with no round
     std::uint64_t triggerMs = 0;  // how long the trigger showed while play ran
+    std::vector<std::uint64_t> roundsAt;  // each round's second press, what the record's rounds are held to
     std::vector<std::string> strays;  // each press no round explains, and why
     std::vector<std::string> lostAt;  // each lost stretch
 };

@@ -1,6 +1,7 @@
 // Under Wine a table's own picture can only be read in the process that made the table, so this soak hosts
 // Play and both tables itself, each table on a thread of its own; the covers are windows of another process,
-// as a chat window over the game is.
+// as a chat window over the game is. The program's own record of play listens beside the soak's observer,
+// writing into a folder of the soak's own, and is held at the end to the rounds each table got.
 #include "tools/soak/BackgroundSoak.h"
 
 #include <windows.h>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "app/PlayListeners.h"
+#include "app/PlayRecorder.h"
 #include "automation/core/BackgroundPlay.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/Play.h"
@@ -22,9 +25,12 @@
 #include "harness/TableThread.h"
 #include "harness/WineTest.h"
 #include "recognition/Recognizer.h"
+#include "runtime/win/TextConvert.h"
 #include "tools/soak/BackgroundAudit.h"
+#include "tools/soak/RecordCheck.h"
 #include "tools/soak/SoakDriver.h"
 #include "tools/soak/ToolFigures.h"
+#include "version.h"
 
 namespace vesk::soak {
 namespace {
@@ -79,11 +85,17 @@ public:
             tables_[i] = std::make_unique<TableOnItsThread>(places[i], false, titles[i], options);
             if (!tables_[i]->Ready()) return Fail(" a stand-in table did not open");
         }
+        if (!folder_.Made()) return Fail(" no folder of the soak's own for the record of play");
         told_ = std::make_unique<Told>(std::array<Text, tableCount>{tables_[0]->Title(), tables_[1]->Title()});
-        play_.SetObserver(told_.get());
+        recorder_ = std::make_unique<PlayRecorder>(std::vector<std::wstring>{folder_.Path()}, VESK_VERSION_TEXT);
+        listeners_.Add(*told_);
+        listeners_.Add(*recorder_);
+        play_.SetObserver(&listeners_);
         play_.SetMode(automation::PlayMode::Background);
         play_.SetProbeInView(automation::probePoint);  // the point the pin learns for a table at the corner
         play_.UseTables({tables_[0]->Title(), tables_[1]->Title()});
+        // As the icon tells it: the tables of background play, which each start of play names in the record.
+        recorder_->Tables({tables_[0]->Title(), tables_[1]->Title()}, true);
         SetCursorPos(1900, 1060);
         test::PumpFor(500);  // where the display has put it by now
         GetCursorPos(&cursorRest_);
@@ -126,12 +138,18 @@ public:
         const ToolFigures last = ReadFigures(GetCurrentProcess());
         std::printf("end:   %s\n", Describe(last).c_str());
 
+        // The program's end as a closed main window ends it: every line written and flushed before it is read.
+        recorder_->End(automation::ProgramEnd::Closed, 5000);
+
         std::printf("actions: %d arm, %d disarm, %d cover, %d start, %d stop\n", counts_.arms, counts_.disarms,
                     counts_.covers, counts_.starts, counts_.stops);
         std::string failure;
+        std::vector<SeenTable> seen;
         for (int i = 0; i < tableCount; ++i) {
             const std::vector<TableRecord> records = tables_[i]->Records();
             const TableAudit audit = AuditBackgroundTable(records, playLog_, endMs);
+            seen.push_back({WideFromGbk(tables_[i]->Title()), {}, {}});
+            for (const std::uint64_t at : audit.roundsAt) seen.back().roundsAtMs.push_back(clock_.At(at));
             std::printf("table %d: %zu presses, %zu rounds (%d told as posted), %zu cut by a stop, %zu lost, "
                         "%zu stray; trigger in play %llu s; %d fall back, %d no-effect notice\n",
                         i + 1, audit.presses, audit.rounds, told_->posted[i].load(), audit.cutByStop, audit.lost,
@@ -156,10 +174,15 @@ public:
         if (cursorMoved_ != 0) failure += " the cursor moved;";
         if (told_->clickedWithMouse != 0) failure += " a round was clicked with the mouse;";
         if (told_->needPin != 0) failure += " play asked for a pin;";
+        failure += CheckRecord(folder_.Path() + L"\\记录", seen);
         if (!workersEnded) failure += " a run's thread went on after 结束挂机;";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
-        if (!failure.empty()) return Fail(failure);
+        if (!failure.empty()) {
+            folder_.Keep();
+            std::printf("the record of play is kept in: %s\n", Utf8FromWide(folder_.Path()).c_str());
+            return Fail(failure);
+        }
         std::printf("soak: passed\n");
         return 0;
     }
@@ -271,8 +294,14 @@ private:
         }
     }
 
+    // The record's folder and the clock offset, taken before play's first line.
+    SoakFolder folder_{L"vesk-soak-background"};
+    LocalClock clock_;
     std::array<std::unique_ptr<TableOnItsThread>, tableCount> tables_;
     std::unique_ptr<Told> told_;
+    // Ended after play lets go of the listeners (the destructor's body).
+    std::unique_ptr<PlayRecorder> recorder_;
+    PlayListeners listeners_;
     automation::Play play_;
     std::array<Cover, tableCount> covers_;
     std::vector<TableRecord> playLog_;

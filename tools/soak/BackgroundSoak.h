@@ -6,7 +6,8 @@ namespace vesk::soak {
 
 // Exit code 0 when every press of either table was a round's posted click in its trigger's time, no trigger
 // long enough for a check went without its round, no cover got a press, the cursor never moved, no table
-// fell back to the foreground, and the process's handles, GDI and USER objects and memory stayed in bounds.
+// fell back to the foreground, the process's handles, GDI and USER objects and memory stayed in bounds, and the
+// program's record of play names each table's rounds and no others, every play ended and summed up.
 int RunBackgroundSoak(double minutes, unsigned seed);
 
 }  // namespace vesk::soak

@@ -28,6 +28,9 @@ struct AuditLimits {
     // own first click (two steps before the second press), give or take this much of the pauses' jitter.
     std::uint64_t playerQuietMs = automation::yieldAfterInput;
     std::uint64_t blindJitterMs = 30;
+    // A cycle's second click comes 500 ms after its first; the late side as above.
+    std::uint64_t pairGapMinMs = 400;
+    std::uint64_t pairGapMaxMs = 3000;
 };
 
 struct Stray {
@@ -43,6 +46,10 @@ struct Audit {
     std::size_t whilePlayerActive = 0;  // presses within the quiet time after the player's input (also stray)
     std::vector<Stray> strays;
     std::uint64_t shownMs = 0;   // how long the trigger stood at the probe point in all
+    // The table's rounds: a press on the first point followed, as the next press explained, by one on the
+    // second a cycle's gap later; each at its second press. What the record's rounds are held to.
+    std::vector<std::uint64_t> roundsAt;
+    std::vector<std::uint64_t> displacedAt;  // the displaced presses
 };
 
 // `events` are the tables' records and the driver's own records, in any order: "minimise" / "restore" (the

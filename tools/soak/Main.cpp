@@ -4,9 +4,12 @@
 // main window answered all along and the tool's resource figures.
 //   vesk_soak.exe [--minutes M] [--seed S] [--background]
 // With --background it soaks background play instead (tools/soak/BackgroundSoak.h).
+// The tool runs from a copy in a folder of the soak's own, so that the record of play it keeps beside itself
+// holds this run alone, and the soak holds that record to what the table saw.
 // Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机, none within 3 s of the player's
 // input), every answer of the main window
-// in time, no growth beyond the bounds, the tool still ran and ended with 0.
+// in time, no growth beyond the bounds, the tool still ran and ended with 0, and its record of play names the
+// table's rounds and no others, with every play ended and summed up as its lines say.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,14 +20,17 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/TableTitles.h"
 #include "automation/core/Timeline.h"
 #include "harness/CoverProcess.h"
 #include "harness/StandinTable.h"
 #include "harness/ToolProcess.h"
 #include "harness/WineTest.h"
+#include "runtime/win/TextConvert.h"
 #include "tools/soak/AuditSelfCheck.h"
 #include "tools/soak/BackgroundSoak.h"
 #include "tools/soak/ClickAudit.h"
+#include "tools/soak/RecordCheck.h"
 #include "tools/soak/SoakDriver.h"
 #include "tools/soak/ToolFigures.h"
 
@@ -78,6 +84,7 @@ public:
     explicit Soak(unsigned seed) : SoakDriver(seed) {}
 
     int Run(double minutes) {
+        if (program_.empty()) return Fail(" the tool could not be copied into a folder of the soak's own");
         if (!Open(home, false)) return Fail(" the stand-in table did not start");
         if (!tool_.Ready()) return Fail(" the tool did not show its window");
 
@@ -143,8 +150,15 @@ public:
                         s.press.view.x, s.press.view.y, s.press.screen.x, s.press.screen.y, s.why.c_str());
         }
 
+        // The record, written and closed by the tool's end, against the rounds the table saw.
+        SeenTable seen{WideFromGbk(automation::defaultTableTitle), {}, {}};
+        for (const std::uint64_t at : audit.roundsAt) seen.roundsAtMs.push_back(clock_.At(at));
+        for (const std::uint64_t at : audit.displacedAt) seen.displacedAtMs.push_back(clock_.At(at));
+        const std::string recordFailure = CheckRecord(folder_.Path() + L"\\记录", {seen});
+
         std::string failure;
         if (!audit.strays.empty()) failure += " stray clicks;";
+        failure += recordFailure;
         if (coverPresses_ != 0) failure += " presses reached a window over the table;";
         if (audit.onPoints == 0) failure += " no click was checked;";
         if (lateAnswers_ > 0) failure += " the main window did not answer in time " + std::to_string(lateAnswers_) + " time(s);";
@@ -153,12 +167,24 @@ public:
         if (!code) failure += " the tool did not end within 20 s of its window closing;";
         else if (*code != 0) failure += " the tool ended with code " + std::to_string(*code) + ";";
         if (!buttonUp) failure += " the left button was left down;";
-        if (!failure.empty()) return Fail(failure);
+        if (!failure.empty()) {
+            folder_.Keep();
+            std::printf("the tool's folder, with its record, is kept: %s\n", Utf8FromWide(folder_.Path()).c_str());
+            return Fail(failure);
+        }
         std::printf("soak: passed\n");
         return 0;
     }
 
 private:
+    // The tool copied into the soak's own folder; empty when it could not be.
+    static std::wstring CopyProgram(const SoakFolder& folder) {
+        if (!folder.Made()) return {};
+        const std::wstring program = folder.Path() + L"\\VeskAutoPlay.exe";
+        if (!CopyFileW((test::ProgramFolder() + L"\\VeskAutoPlay.exe").c_str(), program.c_str(), FALSE)) return {};
+        return program;
+    }
+
     // Far enough from the corner that the trigger square misses the probe point, and clear of the tool.
     POINT Away() { return {Between(150, 600), Between(80, 300)}; }
 
@@ -334,10 +360,14 @@ private:
         }
     }
 
+    // Made before the tool starts: the folder it runs from, and the clock offset taken before its first line.
+    SoakFolder folder_{L"vesk-soak"};
+    std::wstring program_ = CopyProgram(folder_);
+    LocalClock clock_;
     std::unique_ptr<StandinTable> table_;
     // Its window in the bottom-right corner: on a 1920 x 1080 screen no place the soak puts the table at
     // brings a click point, the probe point or the table over it.
-    test::ToolProcess tool_;
+    test::ToolProcess tool_{program_};
     bool armed_ = false;
     bool minimised_ = false;
     std::vector<test::TableRecord> events_;
@@ -363,6 +393,11 @@ int main(int argc, char** argv) {
     std::printf("soak%s: %.1f minutes, seed %u, screen %d x %d\n", options->background ? " of background play" : "",
                 options->minutes, options->seed, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     std::fflush(stdout);
+    // Both soaks hold the record of play to what the tables got; a judge that misses a known fault proves nothing.
+    if (!vesk::soak::RecordAuditSelfCheck()) {
+        std::printf("soak: FAILED: the judge of the record misjudges a known record\n");
+        return 1;
+    }
     if (options->background) {
         const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed);
         std::fflush(stdout);
