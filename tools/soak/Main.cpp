@@ -101,14 +101,16 @@ public:
         const ULONGLONG begin = GetTickCount64();
         const ULONGLONG end = begin + static_cast<ULONGLONG>(minutes * 60000);
         ULONGLONG nextReport = begin + 60000;
+        std::vector<ToolFigures> perMinute;
         while (GetTickCount64() < end) {
             if (const auto code = tool_.Wait(0)) return Fail(" the tool ended during the soak, code " + std::to_string(*code));
             Step();
             Watch(Between(200, 2500));
             if (GetTickCount64() >= nextReport) {
                 nextReport += 60000;
+                perMinute.push_back(ReadFigures(tool_.Process()));
                 std::printf("minute %llu: %s\n", static_cast<unsigned long long>((GetTickCount64() - begin) / 60000),
-                            Describe(ReadFigures(tool_.Process())).c_str());
+                            Describe(perMinute.back()).c_str());
                 std::fflush(stdout);
             }
         }
@@ -164,6 +166,15 @@ public:
         if (lateAnswers_ > 0) failure += " the main window did not answer in time " + std::to_string(lateAnswers_) + " time(s);";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the tool's figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
+        // A long run's own bound: a slow leak shows in its last hour, where start-up's growth is long over.
+        if (perMinute.size() > lateWindowMinutes) {
+            const ToolFigures& hourAgo = perMinute[perMinute.size() - 1 - lateWindowMinutes];
+            std::printf("last %zu minutes: from %s to %s\n", lateWindowMinutes, Describe(hourAgo).c_str(),
+                        Describe(perMinute.back()).c_str());
+            if (const std::string growth = GrowthBeyond(hourAgo, perMinute.back(), lateGrowthBounds); !growth.empty()) {
+                failure += " in the last hour " + growth + ";";
+            }
+        }
         if (!code) failure += " the tool did not end within 20 s of its window closing;";
         else if (*code != 0) failure += " the tool ended with code " + std::to_string(*code) + ";";
         if (!buttonUp) failure += " the left button was left down;";

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,11 @@ struct GrowthBounds {
     std::uint64_t userObjects = 10;
     std::uint64_t privateBytes = 2 * 1024 * 1024;
 };
+
+// Over a run's last hour, when it has one: whatever the tool makes once is made by then, so private memory
+// may grow by at most 64 KiB (a heap block or two) and the objects by a few.
+constexpr std::size_t lateWindowMinutes = 60;
+constexpr GrowthBounds lateGrowthBounds{10, 10, 10, 64 * 1024};
 
 // Empty when `end` stays within `bounds` of `start`; otherwise says which figure grew by how much.
 std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const GrowthBounds& bounds = {});
