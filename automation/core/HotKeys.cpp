@@ -1,6 +1,7 @@
 #include "automation/core/HotKeys.h"
 
 #include <cctype>
+#include <cstdio>
 #include <string>
 
 namespace vesk::automation {
@@ -80,12 +81,14 @@ Text HotKeyText(const HotKey& key) {
     if (key.modifiers & modAlt) text += "Alt+";
     if (key.modifiers & modShift) text += "Shift+";
     if (key.modifiers & modWin) text += "Win+";
+    char name[8];
+    // Formatted rather than joined: "F" + to_string trips a false -Wrestrict in GCC 12.
     if (key.virtualKey >= firstFunctionKey) {
-        text += "F" + std::to_string(key.virtualKey - firstFunctionKey + 1);
+        std::snprintf(name, sizeof name, "F%u", static_cast<unsigned>(key.virtualKey - firstFunctionKey + 1));
     } else {
-        text += static_cast<char>(key.virtualKey);
+        std::snprintf(name, sizeof name, "%c", static_cast<char>(key.virtualKey));
     }
-    return text;
+    return text + name;
 }
 
 }  // namespace vesk::automation
