@@ -14,26 +14,6 @@ namespace vesk::soak {
 
 namespace {
 
-void RemoveTree(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW(path.c_str());
-        return;
-    }
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW((path + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = found.cFileName;
-            if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryW(path.c_str());
-}
-
 std::int64_t LocalNowMs() {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -59,7 +39,7 @@ SoakFolder::SoakFolder(const wchar_t* kind) {
 }
 
 SoakFolder::~SoakFolder() {
-    if (made_ && !keep_) RemoveTree(path_);
+    if (made_ && !keep_) test::RemoveAll(path_);
 }
 
 LocalClock::LocalClock() {
