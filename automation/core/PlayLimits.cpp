@@ -12,6 +12,68 @@ constexpr std::uint64_t dayMs = 24 * hourMs;
 
 }  // namespace
 
+bool RoundGate::Enter() {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (held_ || (budget_ && begun_ >= *budget_)) return false;
+    ++begun_;
+    ++inClicks_;
+    return true;
+}
+
+void RoundGate::Leave(bool played) {
+    std::lock_guard<std::mutex> lock(lock_);
+    if (inClicks_ > 0) --inClicks_;
+    if (!played && begun_ > 0) --begun_;
+}
+
+void RoundGate::Hold() {
+    std::lock_guard<std::mutex> lock(lock_);
+    held_ = true;
+}
+
+void RoundGate::Open(std::optional<std::uint32_t> budget) {
+    std::lock_guard<std::mutex> lock(lock_);
+    held_ = false;
+    budget_ = budget;
+    begun_ = 0;
+}
+
+void RoundGate::Budget(std::optional<std::uint32_t> budget) {
+    std::lock_guard<std::mutex> lock(lock_);
+    budget_ = budget;
+    begun_ = 0;
+}
+
+bool RoundGate::InClicks() const {
+    std::lock_guard<std::mutex> lock(lock_);
+    return inClicks_ > 0;
+}
+
+std::optional<ClockTime> ParseClockTime(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) return std::nullopt;
+    int parts[2] = {0, 0};
+    for (int p = 0; p < 2; ++p) {
+        const std::string_view digits = p == 0 ? text.substr(0, colon) : text.substr(colon + 1);
+        for (char c : digits) {
+            if (c < '0' || c > '9') return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    }
+    if (parts[0] > 23 || parts[1] > 59) return std::nullopt;
+    return ClockTime{parts[0], parts[1]};
+}
+
+Text RoundsText(std::uint32_t rounds) { return std::to_string(rounds) + " 局"; }
+
+Text HoursText(std::uint32_t hours) { return std::to_string(hours) + " 小时"; }
+
+Text ClockTimeText(ClockTime at) {
+    char text[32];
+    std::snprintf(text, sizeof text, "到 %02d:%02d 结束", at.hour % 100, at.minute % 100);
+    return text;
+}
+
 std::uint64_t MsUntil(TimeOfDay now, ClockTime at) {
     const std::int64_t from = (now.hour * 3600LL + now.minute * 60LL + now.second) * 1000;
     const std::int64_t to = (at.hour * 3600LL + at.minute * 60LL) * 1000;

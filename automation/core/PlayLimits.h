@@ -2,7 +2,9 @@
 // from the moment a limit is chosen while playing) to the end they set. Pure, in virtual time.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
@@ -53,6 +55,39 @@ private:
     std::uint32_t rounds_ = 0;  // rounds since the rounds limit began counting
     std::optional<std::uint64_t> hoursEndMs_, clockEndMs_;
 };
+
+// Which rounds may still begin, shared by every run of a play: a round begins at its first press and ends
+// after its second, made or not. Once a limit is due no round begins, and play is ended only when none is in
+// its clicks, so that no table is left with half a round; a budget of rounds lets no more begin than the
+// limit has left, however many tables play at once. Any thread.
+class RoundGate {
+public:
+    // Before a round's first press: false when it may not begin (held, or the budget spent).
+    bool Enter();
+    // After its second press, or where the round was cut off; `played`: both presses made or posted.
+    void Leave(bool played);
+    // A limit is due: no round begins from now on until Open.
+    void Hold();
+    // Rounds begin freely again, with `budget` more at most (none: no bound), counted from now.
+    void Open(std::optional<std::uint32_t> budget = std::nullopt);
+    // A new budget while playing, counted from now; rounds in their clicks are not counted in it.
+    void Budget(std::optional<std::uint32_t> budget);
+    bool InClicks() const;
+
+private:
+    mutable std::mutex lock_;
+    bool held_ = false;
+    std::optional<std::uint32_t> budget_;
+    std::uint32_t begun_ = 0;     // rounds begun against the budget, those that ended unplayed given back
+    std::uint32_t inClicks_ = 0;
+};
+
+// "HH:MM" or "H:MM", 00:00 to 23:59.
+std::optional<ClockTime> ParseClockTime(std::string_view text);
+// GBK, as the menu shows each choice: "50 局", "2 小时", "到 07:30 结束".
+Text RoundsText(std::uint32_t rounds);
+Text HoursText(std::uint32_t hours);
+Text ClockTimeText(ClockTime at);
 
 // Milliseconds from `now` to the next time the clock shows `at` (a whole day when it shows it now).
 std::uint64_t MsUntil(TimeOfDay now, ClockTime at);

@@ -3,6 +3,7 @@
 #include "automation/core/TableSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "automation/core/NoticeTitles.h"
 #include "automation/core/TableTitles.h"
@@ -79,6 +80,10 @@ Text Reason(const TableSettings& settings, std::uint32_t systemError) {
             return Text("游戏桌标题不是有效的 ") + EncodingName(settings.fileEncoding) + " 文本";
         case SettingsFault::TitleControl: return "游戏桌标题里有控制字符";
         case SettingsFault::TitleNotGbk: return "游戏桌标题里有 GBK 编码没有的字符";
+        case SettingsFault::BadRounds: return "Rounds 应是 0 到 100000 的整数";
+        case SettingsFault::BadHours: return "Hours 应是 0 到 72 的整数";
+        case SettingsFault::BadStopAt: return "StopAt 应是 07:30 这样的时间（00:00 到 23:59）";
+        case SettingsFault::BadKey: return "快捷键应写成 Ctrl+Alt+S 这样，或写 None（不用快捷键）";
         case SettingsFault::None: break;
     }
     return "";
@@ -127,6 +132,44 @@ std::optional<Point> ProbePoint(std::string_view value) {
     return Point{*x, *y};
 }
 
+// A whole number from 0 to `most`; empty is 0.
+std::optional<std::uint32_t> WholeNumber(std::string_view text, std::uint32_t most) {
+    if (text.empty()) return 0;
+    if (text.size() > 6) return std::nullopt;
+    std::uint32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint32_t>(c - '0');
+    }
+    return value <= most ? std::optional<std::uint32_t>(value) : std::nullopt;
+}
+
+// A [Limits] or [Keys] line into `settings`; the fault of a bad value, else none.
+SettingsFault ReadLimitOrKey(bool limits, std::string_view key, std::string_view value, TableSettings& settings) {
+    if (limits && SameName(key, "Rounds")) {
+        const auto rounds = WholeNumber(value, maxLimitRounds);
+        if (!rounds) return SettingsFault::BadRounds;
+        settings.limits.rounds = *rounds;
+    } else if (limits && SameName(key, "Hours")) {
+        const auto hours = WholeNumber(value, maxLimitHours);
+        if (!hours) return SettingsFault::BadHours;
+        settings.limits.hours = *hours;
+    } else if (limits && SameName(key, "StopAt")) {
+        if (value.empty()) {
+            settings.limits.stopAt.reset();
+            return SettingsFault::None;
+        }
+        const auto at = ParseClockTime(value);
+        if (!at) return SettingsFault::BadStopAt;
+        settings.limits.stopAt = at;
+    } else if (!limits && (SameName(key, "Stop") || SameName(key, "Start"))) {
+        const auto hotKey = ParseHotKey(value);
+        if (!hotKey) return SettingsFault::BadKey;
+        (SameName(key, "Stop") ? settings.stopKey : settings.startKey) = *hotKey;
+    }
+    return SettingsFault::None;
+}
+
 void AppendValue(std::string& file, std::string_view key, std::string_view value) {
     // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
     const bool quote = Unquote(Trim(value)) != value;
@@ -144,7 +187,7 @@ TableSettings ReadTableSettings(ByteView file) {
     const TextFile text = SplitTextFile(file);
     if (text.nulLine != 0) return Fault(SettingsFault::NotText, text.nulLine, text.encoding);
     const TextEncoding titleEncoding = text.encoding == TextEncoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
-    enum class Section { Other, Table, Play } section = Section::Other;
+    enum class Section { Other, Table, Play, Limits, Keys } section = Section::Other;
     TableSettings settings;
     settings.encoding = titleEncoding;
     settings.fileEncoding = text.encoding;
@@ -154,7 +197,11 @@ TableSettings ReadTableSettings(ByteView file) {
         const std::string_view line = Trim(text.lines[i].text);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (const auto name = SectionName(line, text.encoding)) {
-            section = SameName(*name, "Table") ? Section::Table : SameName(*name, "Play") ? Section::Play : Section::Other;
+            section = SameName(*name, "Table")    ? Section::Table
+                      : SameName(*name, "Play")   ? Section::Play
+                      : SameName(*name, "Limits") ? Section::Limits
+                      : SameName(*name, "Keys")   ? Section::Keys
+                                                  : Section::Other;
             continue;
         }
         const std::size_t equals = line.find('=');  // never a GBK pair's byte: those are 0x40 and up
@@ -166,6 +213,14 @@ TableSettings ReadTableSettings(ByteView file) {
                 settings.mode = SameName(value, "background") ? PlayMode::Background : PlayMode::Foreground;
             } else if (SameName(key, "ProbeInView")) {
                 settings.probeInView = ProbePoint(value);
+            }
+            continue;
+        }
+        if (section == Section::Limits || section == Section::Keys) {
+            const SettingsFault fault = ReadLimitOrKey(section == Section::Limits, key, value, settings);
+            if (fault != SettingsFault::None && settings.fault == SettingsFault::None) {
+                settings.fault = fault;
+                faultLine = lineNumber;
             }
             continue;
         }
@@ -208,6 +263,23 @@ std::string SettingsFile(const SettingsToWrite& settings) {
             file += "ProbeInView=" + std::to_string(p->x) + "," + std::to_string(p->y) + "\r\n";
         }
     }
+    const PlayLimits& limits = settings.limits;
+    if (limits.rounds || limits.hours || limits.stopAt) {
+        file += "[Limits]\r\n";
+        if (limits.rounds) file += "Rounds=" + std::to_string(limits.rounds) + "\r\n";
+        if (limits.hours) file += "Hours=" + std::to_string(limits.hours) + "\r\n";
+        if (const auto& at = limits.stopAt) {
+            char time[8];
+            std::snprintf(time, sizeof time, "%02d:%02d", at->hour % 100, at->minute % 100);
+            file += "StopAt=" + std::string(time) + "\r\n";
+        }
+    }
+    if (settings.stopKey || settings.startKey) {
+        file += "[Keys]\r\n";
+        const auto keyText = [](const std::optional<HotKey>& key) { return key ? HotKeyText(*key) : Text("None"); };
+        if (settings.stopKey) file += "Stop=" + keyText(*settings.stopKey) + "\r\n";
+        if (settings.startKey) file += "Start=" + keyText(*settings.startKey) + "\r\n";
+    }
     return file;
 }
 
@@ -222,9 +294,15 @@ Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& setti
     const std::size_t tables = (settings.title ? 1 : 0) + settings.moreTitles.size();
     Text kept = tables == 0 ? Text("默认游戏桌") : "游戏桌 " + std::to_string(tables) + " 张";
     if (settings.mode == PlayMode::Background) kept += "，后台挂机";
+    Text then = "需要别的游戏桌时，请在图标菜单“选择游戏桌”中选择。";
+    if (settings.fault == SettingsFault::BadKey) {
+        then = "这个快捷键照默认的用（结束挂机 Ctrl+Alt+S，开始挂机 Ctrl+Alt+A）。";
+    } else if (settings.fault == SettingsFault::BadRounds || settings.fault == SettingsFault::BadHours ||
+               settings.fault == SettingsFault::BadStopAt) {
+        then = "这一项不限；结束条件也可以在图标菜单“结束条件”中选择。";
+    }
     return MakeNotice(NoticeKind::SettingsLineDropped, where + "：" + Reason(settings, systemError) +
-                                                     "，这一行没有读取。\n其余的设置照旧（" + kept +
-                                                     "）。需要别的游戏桌时，请在图标菜单“选择游戏桌”中选择。");
+                                                     "，这一行没有读取。\n其余的设置照旧（" + kept + "）。" + then);
 }
 
 Notice SettingsNotSavedNotice(std::string_view besideProgram, std::string_view appData, std::uint32_t systemError) {

@@ -6,6 +6,13 @@
 //   [Play]
 //   Mode=background
 //   ProbeInView=336,638
+//   [Limits]
+//   Rounds=100
+//   Hours=2
+//   StopAt=07:30
+//   [Keys]
+//   Stop=Ctrl+Alt+S
+//   Start=None
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +22,8 @@
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
+#include "automation/core/HotKeys.h"
+#include "automation/core/PlayLimits.h"
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
 #include "runtime/core/TextFile.h"
@@ -34,6 +43,10 @@ enum class SettingsFault : std::uint8_t {
     TitleNotText,   // invalid bytes in the file's encoding
     TitleControl,   // a control character, which no window title holds
     TitleNotGbk,    // a character that GBK has not, so no text of the program can hold it
+    BadRounds,      // [Limits] Rounds not a whole number from 0 to maxLimitRounds
+    BadHours,       // [Limits] Hours not a whole number from 0 to maxLimitHours
+    BadStopAt,      // [Limits] StopAt not a time of day
+    BadKey,         // [Keys] a key that cannot be read
 };
 
 struct TableSettings {
@@ -48,12 +61,17 @@ struct TableSettings {
     std::vector<std::size_t> moreTitleLines;  // the line of each of them
     PlayMode mode = PlayMode::Foreground;
     std::optional<Point> probeInView;  // learnt from a pin: where the view shows the probe, in its layout
+    PlayLimits limits;                 // [Limits]: none unless set
+    // [Keys]: absent, the default key; an empty key inside, "None".
+    std::optional<std::optional<HotKey>> stopKey, startKey;
 };
 
 // Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored. The
 // first valid Title of [Table] is the table of foreground play; a Title line that is not a title is passed
-// over, the first such one named as the fault, and everything else of the file still holds. [Play] Mode is "background" or else the foreground; ProbeInView is two
-// whole numbers "x,y" from 0 to 10000, else unknown. Spaces around a value go; a value in double quotes keeps
+// over, the first such one named as the fault, and everything else of the file still holds. [Play] Mode is
+// "background" or else the foreground; ProbeInView is two whole numbers "x,y" from 0 to 10000, else unknown.
+// [Limits] Rounds (0 to 100000) and Hours (0 to 72), 0 or empty for none, StopAt "HH:MM" (empty for none);
+// [Keys] Stop and Start as ParseHotKey reads them. A bad value there drops its line as a bad Title does. Spaces around a value go; a value in double quotes keeps
 // what is inside.
 TableSettings ReadTableSettings(ByteView file);
 
@@ -62,9 +80,12 @@ struct SettingsToWrite {
     std::vector<std::string> utf8Titles;
     PlayMode mode = PlayMode::Foreground;
     std::optional<Point> probeInView;
+    PlayLimits limits;
+    std::optional<std::optional<HotKey>> stopKey, startKey;  // written back only when the file had them
 };
 // The whole file, UTF-8 with a byte-order mark and CRLF line ends. [Play] is written only once background
-// play has been chosen or a probe point learnt for it, so that a file of foreground play stays as it was.
+// play has been chosen or a probe point learnt for it, so that a file of foreground play stays as it was;
+// [Limits] only with a limit, [Keys] only with a key the player wrote.
 std::string SettingsFile(const SettingsToWrite& settings);
 
 // The whole file for `utf8Title`, UTF-8 with a byte-order mark and CRLF line ends; without a title, the

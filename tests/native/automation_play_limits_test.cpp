@@ -97,5 +97,51 @@ TEST(LimitWatch, MsUntilTheNextTimeTheClockShowsIt) {
     EXPECT_EQ(MsUntil({7, 0, 1}, {7, 0}), 24 * hour - 1000);
 }
 
+TEST(RoundGate, ALimitDueLetsTheRoundInItsClicksFinishAndBeginsNoOther) {
+    RoundGate gate;
+    gate.Open();
+    ASSERT_TRUE(gate.Enter()) << "table 1's first press";
+    EXPECT_TRUE(gate.InClicks());
+    gate.Hold();  // the hours are up between its two presses
+    EXPECT_FALSE(gate.Enter()) << "table 2 begins no round";
+    EXPECT_TRUE(gate.InClicks()) << "play waits for table 1's second press";
+    gate.Leave(true);
+    EXPECT_FALSE(gate.InClicks()) << "now play may end";
+    gate.Open();
+    EXPECT_TRUE(gate.Enter()) << "the next start begins rounds again";
+}
+
+TEST(RoundGate, ABudgetOfRoundsHoldsAcrossTablesAndGetsBackARoundNotPlayed) {
+    RoundGate gate;
+    gate.Open(2);
+    ASSERT_TRUE(gate.Enter());   // table 1
+    ASSERT_TRUE(gate.Enter());   // table 2, at the same time
+    EXPECT_FALSE(gate.Enter()) << "a third table would be a round too many";
+    gate.Leave(false);           // table 2's second press held back for the player: no round
+    EXPECT_TRUE(gate.Enter()) << "that round may still be played";
+    gate.Leave(true);
+    gate.Leave(true);
+    EXPECT_FALSE(gate.Enter()) << "two rounds played";
+    gate.Budget(1);              // a limit chosen while playing counts from then
+    EXPECT_TRUE(gate.Enter());
+    gate.Leave(true);
+    EXPECT_FALSE(gate.Enter());
+    gate.Budget(std::nullopt);
+    EXPECT_TRUE(gate.Enter()) << "no limit";
+}
+
+TEST(PlayLimits, ClockTimesAndTheMenusWords) {
+    const std::pair<const char*, std::optional<ClockTime>> times[] = {
+        {"07:30", ClockTime{7, 30}}, {"7:30", ClockTime{7, 30}}, {"00:00", ClockTime{0, 0}},
+        {"23:59", ClockTime{23, 59}}, {"24:00", std::nullopt},   {"12:60", std::nullopt},
+        {"7:3", std::nullopt},        {"730", std::nullopt},      {":30", std::nullopt},
+        {"07:30:00", std::nullopt},   {"ab:cd", std::nullopt},    {"", std::nullopt},
+    };
+    for (const auto& [text, at] : times) EXPECT_EQ(ParseClockTime(text), at) << text;
+    EXPECT_EQ(RoundsText(50), "50 局");
+    EXPECT_EQ(HoursText(8), "8 小时");
+    EXPECT_EQ(ClockTimeText({7, 5}), "到 07:05 结束");
+}
+
 }  // namespace
 }  // namespace vesk::automation

@@ -199,6 +199,94 @@ TEST(TableSettings, NoticesNameTheFileTheLineAndTheReason) {
         << elsewhere.text;
 }
 
+TEST(TableSettings, LimitsAndKeysAreReadAndABadValueCostsItsLineOnly) {
+    struct Case {
+        const char* name;
+        std::string body;  // after "[Table]\r\nTitle=a\r\n"
+        PlayLimits limits;
+        std::optional<std::optional<HotKey>> stop, start;
+        F fault;
+        std::size_t line;
+    };
+    const HotKey ctrlF9{modControl, 0x78};
+    const Case cases[] = {
+        {"none", "", {}, {}, {}, F::None, 1},
+        {"every limit", "[Limits]\r\nRounds=100\r\nHours=2\r\nStopAt=07:30\r\n",
+         {.rounds = 100, .hours = 2, .stopAt = ClockTime{7, 30}}, {}, {}, F::None, 1},
+        {"names in any case, spaces, a short hour", "[limits]\r\n rounds = 5 \r\nSTOPAT= 7:05\r\n",
+         {.rounds = 5, .stopAt = ClockTime{7, 5}}, {}, {}, F::None, 1},
+        {"0 and empty are none", "[Limits]\r\nRounds=0\r\nHours=\r\nStopAt=\r\n", {}, {}, {}, F::None, 1},
+        {"the largest values", "[Limits]\r\nRounds=100000\r\nHours=72\r\nStopAt=23:59\r\n",
+         {.rounds = 100000, .hours = 72, .stopAt = ClockTime{23, 59}}, {}, {}, F::None, 1},
+        {"rounds too many, the rest kept", "[Limits]\r\nRounds=100001\r\nHours=1\r\n", {.hours = 1}, {}, {},
+         F::BadRounds, 4},
+        {"rounds negative", "[Limits]\r\nRounds=-5\r\n", {}, {}, {}, F::BadRounds, 4},
+        {"rounds not a number", "[Limits]\r\nRounds=50局\r\n", {}, {}, {}, F::BadRounds, 4},
+        {"hours over three days", "[Limits]\r\nHours=73\r\n", {}, {}, {}, F::BadHours, 4},
+        {"hours in parts", "[Limits]\r\nHours=1.5\r\n", {}, {}, {}, F::BadHours, 4},
+        {"no such time", "[Limits]\r\nStopAt=24:00\r\n", {}, {}, {}, F::BadStopAt, 4},
+        {"minutes past 59", "[Limits]\r\nStopAt=07:60\r\n", {}, {}, {}, F::BadStopAt, 4},
+        {"a time without minutes", "[Limits]\r\nStopAt=7\r\n", {}, {}, {}, F::BadStopAt, 4},
+        {"keys", "[Keys]\r\nStop=ctrl+F9\r\nStart=None\r\n", {}, std::optional<HotKey>(ctrlF9),
+         std::optional<HotKey>(), F::None, 1},
+        {"a key alone would take a letter from every program", "[Keys]\r\nStop=S\r\nStart=Alt+1\r\n", {}, {},
+         std::optional<HotKey>(HotKey{modAlt, '1'}), F::BadKey, 4},
+        {"the first bad line is named", "[Keys]\r\nStop=Ctrl+\r\n[Limits]\r\nHours=99\r\n", {}, {}, {},
+         F::BadKey, 4},
+        {"other sections' keys mean nothing here", "[Play]\r\nRounds=abc\r\n[Other]\r\nStop=?\r\n", {}, {}, {},
+         F::None, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableSettings read = ReadTableSettings(View("[Table]\r\nTitle=a\r\n" + c.body));
+        EXPECT_EQ(read.title, "a") << "the table is kept";
+        EXPECT_EQ(read.limits, c.limits);
+        EXPECT_EQ(read.stopKey, c.stop);
+        EXPECT_EQ(read.startKey, c.start);
+        EXPECT_EQ(read.fault, c.fault);
+        if (c.fault != F::None) {
+            EXPECT_EQ(read.line, c.line);
+        }
+    }
+}
+
+TEST(TableSettings, LimitsAndTheKeysThePlayerWroteAreWrittenBack) {
+    SettingsToWrite settings;
+    settings.utf8Titles = {"a"};
+    EXPECT_EQ(SettingsFile(settings).find("[Limits]"), std::string::npos) << "no limit, no section";
+    EXPECT_EQ(SettingsFile(settings).find("[Keys]"), std::string::npos) << "default keys, no section";
+    settings.limits = {.rounds = 37, .hours = 0, .stopAt = ClockTime{7, 5}};
+    settings.stopKey = std::optional<HotKey>(HotKey{modControl | modShift, 0x7B});
+    settings.startKey = std::optional<HotKey>();
+    const std::string file = SettingsFile(settings);
+    EXPECT_NE(file.find("[Limits]\r\nRounds=37\r\nStopAt=07:05\r\n[Keys]\r\nStop=Ctrl+Shift+F12\r\nStart=None\r\n"),
+              std::string::npos)
+        << file;
+    const TableSettings read = ReadTableSettings(View(file));
+    EXPECT_EQ(read.fault, F::None);
+    EXPECT_EQ(read.limits, settings.limits);
+    EXPECT_EQ(read.stopKey, settings.stopKey);
+    EXPECT_EQ(read.startKey, settings.startKey);
+}
+
+TEST(TableSettings, ADroppedLimitOrKeyLineSaysWhatHoldsInstead) {
+    TableSettings s;
+    s.title = "a";
+    s.line = 5;
+    const std::pair<F, Text> cases[] = {
+        {F::BadRounds, "第 5 行：Rounds 应是 0 到 100000 的整数，这一行没有读取。\n其余的设置照旧（游戏桌 1 张）。这一项不限"},
+        {F::BadHours, "Hours 应是 0 到 72 的整数"},
+        {F::BadStopAt, "StopAt 应是 07:30 这样的时间"},
+        {F::BadKey, "这个快捷键照默认的用（结束挂机 Ctrl+Alt+S，开始挂机 Ctrl+Alt+A）"},
+    };
+    for (const auto& [fault, says] : cases) {
+        s.fault = fault;
+        const Notice notice = SettingsFaultNotice("C:\\VeskAutoPlay.ini", s);
+        EXPECT_NE(notice.text.find(says), Text::npos) << notice.text;
+        EXPECT_LE(GbkCharacters(notice.text), 255u);
+    }
+}
+
 TEST(TableTitles, MenuListsTheDefaultTheTableInUseAndTheOpenTablesOnce) {
     const Text def(defaultTableTitle);
     const Text t2 = "百人牛牛 ［ 1000入场 - 第 2 桌 ］", t10 = "百人牛牛 ［ 1000入场 - 第 10 桌 ］",
