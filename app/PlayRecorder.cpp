@@ -117,7 +117,7 @@ void PlayRecorder::Stopped() {
     Queue(
         [this](PlayRecord& record, const Moment& at) {
             const automation::PlayEnd why = std::exchange(nextEnd_, automation::PlayEnd::Player);
-            return record.PlayEnded(at, why);
+            return record.PlayEnded(at, why, std::exchange(nextEndWords_, Text()));
         },
         true);
 }
@@ -186,9 +186,10 @@ void PlayRecorder::Tables(const std::vector<Text>& tables, bool background) {
     });
 }
 
-void PlayRecorder::NextEndIs(automation::PlayEnd why) {
-    Queue([this, why](PlayRecord&, const Moment&) {
+void PlayRecorder::NextEndIs(automation::PlayEnd why, Text words) {
+    Queue([this, why, words](PlayRecord&, const Moment&) {
         nextEnd_ = why;
+        nextEndWords_ = words;
         return Lines{};
     });
 }

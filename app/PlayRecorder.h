@@ -41,7 +41,7 @@ public:
     // What the icon knows, from the main thread. The tables played (GBK; the first is foreground play's).
     void Tables(const std::vector<Text>& tables, bool background);
     // The next end of play is for `why`, not the player's 结束挂机.
-    void NextEndIs(automation::PlayEnd why);
+    void NextEndIs(automation::PlayEnd why, Text words = {});
     void NoticeRaised(const Text& table, const automation::Notice& notice);
     void NoticeOver(const Text& table, const automation::Notice& notice);
     void ChoiceSaved(const Text& what);
@@ -109,6 +109,7 @@ private:
     std::vector<Text> tables_;
     bool background_ = false;
     automation::PlayEnd nextEnd_ = automation::PlayEnd::Player;
+    Text nextEndWords_;
     std::atomic<std::uint32_t> roundsToday_{0};
     std::uint32_t fileRounds_ = 0;
 };

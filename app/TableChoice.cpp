@@ -152,6 +152,9 @@ TableChoice::TableChoice(Files files, FileCalls calls)
     }
     mode_ = settings.mode;
     probe_ = settings.probeInView;
+    limits_ = settings.limits;
+    stopKey_ = settings.stopKey;
+    startKey_ = settings.startKey;
     probeWritten_ = probe_.has_value();
     // A title that GBK cannot hold is passed over as the reader passes over one that is no title, and named
     // when nothing else was.
@@ -224,6 +227,12 @@ std::optional<automation::Notice> TableChoice::ChooseMode(automation::PlayMode m
     return Write();
 }
 
+std::optional<automation::Notice> TableChoice::ChooseLimits(const automation::PlayLimits& limits) {
+    if (limits == limits_) return std::nullopt;
+    limits_ = limits;
+    return Write();
+}
+
 std::optional<automation::Notice> TableChoice::LearnProbe(automation::Point point) {
     if (probe_ && probe_->x == point.x && probe_->y == point.y) return std::nullopt;
     probe_ = point;
@@ -237,11 +246,15 @@ std::optional<automation::Notice> TableChoice::Write() {
     settings.mode = mode_;
     if (mode_ == PlayMode::Background) probeWritten_ = true;
     if (probeWritten_) settings.probeInView = probe_;
+    settings.limits = limits_;
+    settings.stopKey = stopKey_;
+    settings.startKey = startKey_;
     const bool onlyDefault = titles_.size() == 1 && titles_.front() == defaultTableTitle;
     if (!onlyDefault) {
         for (const Text& title : titles_) settings.utf8Titles.push_back(Utf8FromWide(WideFromGbk(title)));
     }
-    const bool isDefault = onlyDefault && mode_ == PlayMode::Foreground;
+    const bool isDefault = onlyDefault && mode_ == PlayMode::Foreground && limits_ == PlayLimits{} && !stopKey_ &&
+                           !startKey_;
     // The default is the absence of a choice: with no file there is nothing to remove.
     if (isDefault && !Exists(files_.besideProgram) && !Exists(files_.appData)) return std::nullopt;
     const std::string content = SettingsFile(settings);

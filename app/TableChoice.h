@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
+#include "automation/core/HotKeys.h"
+#include "automation/core/PlayLimits.h"
 #include "automation/core/PlayStatus.h"
 #include "runtime/core/Bytes.h"
 
@@ -61,6 +63,13 @@ public:
     std::optional<automation::Notice> ChooseMode(automation::PlayMode mode);
     std::optional<automation::Notice> LearnProbe(automation::Point point);
 
+    // The limits of play ([Limits]), chosen in the icon's menu and written down as a table is.
+    const automation::PlayLimits& Limits() const { return limits_; }
+    std::optional<automation::Notice> ChooseLimits(const automation::PlayLimits& limits);
+    // The keys that stop and start play: the file's [Keys], else the defaults; none for "None".
+    std::optional<automation::HotKey> StopKey() const { return stopKey_.value_or(automation::defaultStopKey); }
+    std::optional<automation::HotKey> StartKey() const { return startKey_.value_or(automation::defaultStartKey); }
+
     // Where the record of play goes: the folder of the settings file in use first, then the other place.
     std::vector<std::wstring> RecordFolders() const;
 
@@ -74,6 +83,8 @@ private:
     std::vector<Text> titles_;
     automation::PlayMode mode_ = automation::PlayMode::Foreground;
     std::optional<automation::Point> probe_;
+    automation::PlayLimits limits_;
+    std::optional<std::optional<automation::HotKey>> stopKey_, startKey_;  // as the file has them
     bool probeWritten_ = false;  // the file holds a probe point, or will from the next write on
     std::optional<automation::Notice> startupNotice_;
 };

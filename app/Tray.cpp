@@ -4,6 +4,7 @@
 #include "app/Tray.h"
 
 #include <algorithm>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -30,8 +31,31 @@ enum MenuCommand : UINT {
     commandBackground,
     commandShowRecord,
     commandRecordFolder,
+    commandLimits,  // where the submenu 结束条件 goes
+    commandFirstLimit = 50,
     commandFirstTable = 100
 };
+
+enum HotKeyId : int { hotKeyStop = 1, hotKeyStart = 2 };
+// While playing with a limit: the tooltip's time left, and the end once the round in its clicks is over.
+constexpr UINT_PTR limitTimer = 1;
+constexpr UINT limitTimerMs = 250;
+
+automation::TimeOfDay ClockNow() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return {now.wHour, now.wMinute, now.wSecond};
+}
+
+// "结束条件：50 局，到 07:30 结束", as the record gives the choice.
+Text LimitsWords(const automation::PlayLimits& limits) {
+    using namespace automation;
+    Text words;
+    if (limits.rounds) words = RoundsText(limits.rounds);
+    const Text time = limits.stopAt ? ClockTimeText(*limits.stopAt) : limits.hours ? HoursText(limits.hours) : Text();
+    if (!time.empty()) words += (words.empty() ? "" : "，") + time;
+    return "结束条件：" + (words.empty() ? Text("不限") : words);
+}
 
 // One row of the icon's menu: a separator when it has no text.
 struct MenuRow {
@@ -81,13 +105,62 @@ Tray::Tray(HINSTANCE module, HWND owner, TableChoice* table, automation::Play* p
     AddTrayIcon(window_, icon_, tip);
     ReportPlayTo(window_);
     if (play_) play_->SetObserver(&PlayReporter());
+    std::vector<automation::Notice> startup;
     if (table_) {
-        if (auto notice = table_->TakeStartupNotice()) Show({*notice});
+        if (auto notice = table_->TakeStartupNotice()) startup.push_back(*notice);
+    }
+    if (table_ && play_) {
+        play_->LimitRounds(table_->Limits().rounds);
+        for (automation::Notice& n : RegisterKeys()) startup.push_back(n);
+    }
+    Show(startup);
+}
+
+// For the whole session, on the icon's window: they reach it whichever window has the focus, the main window
+// hidden or not. A key another program holds is named once.
+std::vector<automation::Notice> Tray::RegisterKeys() {
+    std::vector<automation::Notice> taken;
+    const struct {
+        int id;
+        std::optional<automation::HotKey> key;
+        std::optional<automation::HotKey>& registered;
+        const char* what;
+        const char* line;
+    } keys[] = {{hotKeyStop, table_->StopKey(), stopKey_, "结束挂机", "Stop"},
+                {hotKeyStart, table_->StartKey(), startKey_, "开始挂机", "Start"}};
+    for (const auto& k : keys) {
+        if (!k.key) continue;
+        // MOD_NOREPEAT: a key held down is one press.
+        if (RegisterHotKey(window_, k.id, k.key->modifiers | MOD_NOREPEAT, k.key->virtualKey)) {
+            k.registered = k.key;
+            if (k.id == hotKeyStop) play_->StopKeyIs(hotKeyStop);
+        } else {
+            taken.push_back(automation::KeyTakenNotice(automation::HotKeyText(*k.key), k.what, k.line));
+        }
+    }
+    return taken;
+}
+
+// As the buttons do; the stop key's end of play is recorded as the key's.
+void Tray::OnHotKey(int id) {
+    if (id == hotKeyStop && stopKey_) {
+        if (!play_->Runs().empty()) {
+            nextEnd_ = automation::PlayEnd::StopKey;
+            nextEndWords_ = "你按了快捷键 " + automation::HotKeyText(*stopKey_);
+            if (record_) record_->NextEndIs(nextEnd_, nextEndWords_);
+        }
+        play_->Stop();
+    } else if (id == hotKeyStart && startKey_) {
+        play_->Start();
     }
 }
 
 Tray::~Tray() {
     ReportPlayTo(nullptr);
+    if (window_) {
+        UnregisterHotKey(window_, hotKeyStop);
+        UnregisterHotKey(window_, hotKeyStart);
+    }
     RemoveTrayIcon();
     if (window_ && IsWindow(window_)) {
         SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
@@ -119,6 +192,12 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case playReportMessage: OnReport(wParam, lParam); return 0;
+        case WM_HOTKEY:
+            if (play_) OnHotKey(static_cast<int>(wParam));
+            return 0;
+        case WM_TIMER:
+            if (wParam == limitTimer) CheckLimits();
+            return 0;
         // Every top-level window is asked before any hears the end: the record then gives the right reason.
         case WM_QUERYENDSESSION:
             if (record_) record_->SessionEnding(true);
@@ -171,6 +250,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             }
             break;
         case reportStarted:
+            LimitsStarted();
             if (Background()) {
                 notices = background_.Started(play_->Tables());
             } else {
@@ -185,6 +265,7 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             SYSTEMTIME now;
             GetLocalTime(&now);
             notices = background_.Table(changed->title, changed->event, {now.wHour, now.wMinute, now.wSecond});
+            if (changed->event == TableEvent::RoundPosted) limits_.RoundDone();
             break;
         }
         case reportNeedPin: notices = background_.NeedPin(); break;
@@ -199,25 +280,67 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             break;
         }
         case reportPlayerBusy: notices = status_.PlayerBusy(detail != 0); break;
-        case reportStopped:
+        case reportStopped: {
             playing_ = false;
-            notices = status_.StopPressed();
-            background_.Stopped();
+            const PlayEnd why = std::exchange(nextEnd_, PlayEnd::Player);
+            const Text words = std::exchange(nextEndWords_, Text());
+            notices = status_.StopPressed(why, words);
+            background_.Stopped(why == PlayEnd::Player || why == PlayEnd::StopKey ? Text() : words);
+            limits_.Stop();
+            limitDue_.reset();
+            if (window_) KillTimer(window_, limitTimer);
             break;
+        }
         case reportChecked: notices = status_.Checked(sight()); break;
         case reportRoundClicked: {
             const int seconds = static_cast<int>(detail);
             const automation::TimeOfDay at{seconds / 3600, seconds / 60 % 60, seconds % 60};
             notices = Background() ? background_.RoundClicked(at) : status_.RoundClicked(at);
+            limits_.RoundDone();
             break;
         }
         default: return;
     }
+    if (report == reportRoundClicked || report == reportTableChanged) CheckLimits();
     if (record_) {
         for (const TableNotice& over : NoticesOver(before, ActiveNotices())) record_->NoticeOver(over.table, over.notice);
     }
     ShowTooltip();
     Show(notices);
+}
+
+// A start from idle counts every limit afresh; a start while playing keeps them as they were.
+void Tray::LimitsStarted() {
+    if (!table_ || !play_ || limits_.Playing()) return;
+    limits_.Start(table_->Limits(), GetTickCount64(), ClockNow());
+    limitDue_.reset();
+    SetTimer(window_, limitTimer, limitTimerMs, nullptr);
+}
+
+// A limit due holds every new round; play ends once no round is in its clicks, the timer looking again.
+void Tray::CheckLimits() {
+    if (!play_ || !limits_.Playing()) return;
+    if (play_->Runs().empty()) return;  // its stop's report is on its way
+    if (!limitDue_) {
+        const automation::LimitReached due = limits_.Due(GetTickCount64());
+        if (due == automation::LimitReached::None) {
+            if (limits_.Left(GetTickCount64()) != left_) ShowTooltip();
+            return;
+        }
+        limitDue_ = due;
+        play_->Rounds().Hold();
+    }
+    if (play_->Rounds().InClicks()) return;
+    EndByLimit();
+}
+
+void Tray::EndByLimit() {
+    const Text words = limits_.ReachedWords(*limitDue_);
+    nextEnd_ = automation::PlayEnd::Limit;
+    nextEndWords_ = words;
+    if (record_) record_->NextEndIs(nextEnd_, words);
+    play_->Stop();
+    Show({automation::LimitNotice(words)});
 }
 
 // Each notice still raised, with the table it is about: in foreground play the table in use.
@@ -236,6 +359,9 @@ bool Tray::Background() const { return play_ && play_->Mode() == automation::Pla
 Text Tray::Tooltip() const { return Background() ? background_.Tooltip() : status_.Tooltip(); }
 
 void Tray::ShowTooltip() {
+    left_ = limits_.Left(GetTickCount64());
+    status_.Left(left_);
+    background_.Left(left_);
     const std::wstring tip = WideFromGbk(Tooltip());
     SetWindowTextW(window_, tip.c_str());
     SetTrayTip(tip);
@@ -296,6 +422,8 @@ void Tray::ShowMenu() {
                               : automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
     }
     if (table_ && play_) rows.push_back({commandBackground, "后台挂机（不占用鼠标）", Background(), [this] { ToggleBackground(); }});
+    std::vector<std::pair<UINT, automation::PlayLimits>> limitChoices;
+    if (table_ && play_) rows.push_back({commandLimits, "结束条件"});
     if (record_) {
         rows.push_back({});
         rows.push_back({commandShowRecord, "查看记录", false,
@@ -312,6 +440,10 @@ void Tray::ShowMenu() {
     for (const MenuRow& row : rows) {
         if (!row.text) {
             AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        if (row.command == commandLimits) {
+            AppendLimitsMenu(menu, limitChoices);
             continue;
         }
         AppendMenuW(menu, MF_STRING | (row.checked ? MF_CHECKED : MF_UNCHECKED), row.command,
@@ -334,9 +466,66 @@ void Tray::ShowMenu() {
     for (const MenuRow& row : rows) {
         if (row.text && row.command == chosen && row.chosen) row.chosen();
     }
+    for (const auto& [command, limits] : limitChoices) {
+        if (command == chosen) ChooseLimits(limits, LimitsWords(limits));
+    }
     if (chosen >= commandFirstTable && chosen - commandFirstTable < tables.size()) {
         ChooseTable(tables[chosen - commandFirstTable].title);
     }
+}
+
+// 结束条件: the rounds, then the time, each a radio choice; a value set in the file that the menu does not
+// offer is one more item, checked.
+void Tray::AppendLimitsMenu(HMENU menu, std::vector<std::pair<UINT, automation::PlayLimits>>& choices) {
+    using namespace automation;
+    HMENU sub = CreatePopupMenu();
+    if (!sub) return;
+    const PlayLimits now = table_->Limits();
+    UINT command = commandFirstLimit;
+    auto add = [&](const Text& text, PlayLimits limits, bool checked) {
+        choices.emplace_back(command, limits);
+        MENUITEMINFOW item{sizeof item};
+        const std::wstring wide = WideFromGbk(text);
+        item.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_STRING;
+        item.fType = MFT_STRING | MFT_RADIOCHECK;
+        item.fState = checked ? MFS_CHECKED : MFS_UNCHECKED;
+        item.wID = command++;
+        item.dwTypeData = const_cast<wchar_t*>(wide.c_str());
+        InsertMenuItemW(sub, GetMenuItemCount(sub), TRUE, &item);
+    };
+    std::vector<std::uint32_t> rounds = {0, 50, 100, 200, 500};
+    if (std::find(rounds.begin(), rounds.end(), now.rounds) == rounds.end()) rounds.push_back(now.rounds);
+    for (std::uint32_t r : rounds) {
+        PlayLimits limits = now;
+        limits.rounds = r;
+        add(r ? RoundsText(r) : Text("不限局数"), limits, now.rounds == r);
+    }
+    AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
+    std::vector<std::uint32_t> hours = {0, 1, 2, 4, 8};
+    if (std::find(hours.begin(), hours.end(), now.hours) == hours.end()) hours.push_back(now.hours);
+    for (std::uint32_t h : hours) {
+        PlayLimits limits = now;
+        limits.hours = h;
+        limits.stopAt.reset();
+        add(h ? HoursText(h) : Text("不限时间"), limits, now.hours == h && !now.stopAt);
+    }
+    if (now.stopAt) add(ClockTimeText(*now.stopAt), now, true);
+    AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), WideFromGbk("结束条件").c_str());
+}
+
+// Written down, and while playing counted from now for the limit that changed.
+void Tray::ChooseLimits(const automation::PlayLimits& limits, const Text& words) {
+    const bool roundsChanged = limits.rounds != table_->Limits().rounds;
+    std::optional<automation::Notice> notSaved = table_->ChooseLimits(limits);
+    if (record_) record_->ChoiceSaved(words);
+    play_->LimitRounds(limits.rounds);
+    if (limits_.Playing()) {
+        limits_.Choose(limits, GetTickCount64(), ClockNow());
+        if (roundsChanged) play_->Rounds().Budget(limits.rounds ? std::optional<std::uint32_t>(limits.rounds) : std::nullopt);
+    }
+    ShowTooltip();
+    if (notSaved) Show({*notSaved});
+    CheckLimits();
 }
 
 // Started by its full path, as the program loads its DLLs: a notepad.exe beside the program or in the current

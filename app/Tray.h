@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
+#include "automation/core/HotKeys.h"
+#include "automation/core/PlayLimits.h"
 #include "automation/core/PlayRecord.h"
 #include "automation/core/PlayStatus.h"
 
@@ -59,6 +61,13 @@ private:
     const Text& TableInUse() const;
     void AfterInput(std::function<void()> action);
     void BringOwnerToFront();
+    std::vector<automation::Notice> RegisterKeys();
+    void OnHotKey(int id);
+    void LimitsStarted();
+    void CheckLimits();
+    void EndByLimit();
+    void AppendLimitsMenu(HMENU menu, std::vector<std::pair<UINT, automation::PlayLimits>>& choices);
+    void ChooseLimits(const automation::PlayLimits& limits, const Text& words);
 
     HWND owner_;
     TableChoice* table_;
@@ -72,6 +81,15 @@ private:
     bool playing_ = false;  // foreground play, between its start and its end
     automation::PlayStatus status_;
     automation::BackgroundStatus background_;
+    // Limits: the watch from 开始挂机 to the end, the limit due while the round in its clicks finishes, and
+    // what the next end of play is, for the tooltip.
+    automation::LimitWatch limits_;
+    std::optional<automation::LimitReached> limitDue_;
+    automation::PlayEnd nextEnd_ = automation::PlayEnd::Player;
+    Text nextEndWords_;
+    Text left_;
+    // The keys registered, as the player wrote them.
+    std::optional<automation::HotKey> stopKey_, startKey_;
 };
 
 }  // namespace vesk

@@ -22,8 +22,11 @@ public:
     bool ChooseTable(int index) const;
     // Through the menu the same way: 后台挂机（不占用鼠标）, which follows 选择游戏桌.
     bool ToggleBackground() const;
-    // 查看记录, the first item after the background one.
+    // 查看记录, the first item after 结束条件.
     bool ShowRecord() const;
+    // 结束条件, which follows the background item, then the item `index` of its submenu (separators not
+    // counted: 0 不限局数 … 4 500 局, 5 不限时间 … 9 8 小时).
+    bool ChooseLimit(int index) const;
 
 private:
     bool MenuKeys(const std::vector<WORD>& keys) const;

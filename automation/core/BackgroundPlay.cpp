@@ -90,8 +90,10 @@ std::vector<Notice> BackgroundStatus::NeedPin() {
                             "点击一次窗口固定（之后游戏桌可以移开或被遮住），再点击开始挂机。"));
 }
 
-std::vector<Notice> BackgroundStatus::Stopped() {
+std::vector<Notice> BackgroundStatus::Stopped(Text why) {
     if (phase_ == Phase::Playing) phase_ = Phase::Stopped;
+    endWhy_ = std::move(why);
+    left_.clear();
     return {};
 }
 
@@ -173,8 +175,11 @@ Text BackgroundStatus::Tooltip() const {
     if (lastRound_) rounds += "，最近一局 " + Clock(*lastRound_);
     switch (phase_) {
         case Phase::NotStarted: tip += "未开始后台挂机"; break;
-        case Phase::Playing: tip += "后台挂机中，" + std::to_string(TablesPlaying()) + " 张游戏桌，" + rounds; break;
-        case Phase::Stopped: tip += "已结束后台挂机，" + rounds; break;
+        case Phase::Playing:
+            tip += "后台挂机中，" + std::to_string(TablesPlaying()) + " 张游戏桌，" + (left_.empty() ? "" : left_ + "，") +
+                   rounds;
+            break;
+        case Phase::Stopped: tip += (endWhy_.empty() ? "已结束后台挂机，" : "已结束后台挂机：" + endWhy_ + "，") + rounds; break;
     }
     for (NoticeCause cause : problemOrder) {
         for (const auto& [key, notice] : active_) {

@@ -79,7 +79,10 @@ public:
     void TablesChosen(std::vector<Text> tables);
     // The start found no probe point learnt from a pin: nothing plays.
     std::vector<Notice> NeedPin();
-    std::vector<Notice> Stopped();
+    // Play ended; `why` (GBK) given in the tooltip when it was not the player's doing.
+    std::vector<Notice> Stopped(Text why = {});
+    // What a limit leaves of play ("还剩 37 局", GBK), shown while playing; empty for no limit.
+    void Left(Text left) { left_ = std::move(left); }
     std::vector<Notice> Table(const Text& title, TableEvent event, TimeOfDay at = {});
     // A round clicked with the mouse, by a table that fell back to the foreground.
     std::vector<Notice> RoundClicked(TimeOfDay at);
@@ -103,6 +106,7 @@ private:
     std::uint32_t posted_ = 0;
     std::uint32_t clicked_ = 0;
     std::optional<TimeOfDay> lastRound_;
+    Text endWhy_, left_;
     std::map<std::pair<Text, NoticeCause>, Notice> active_;
 };
 

@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[27] = {
+const NoticeTitle noticeTitles[29] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -31,6 +31,8 @@ const NoticeTitle noticeTitles[27] = {
     {NoticeKind::TableNotAnswering, NoticeCause::TableHung, "游戏桌“%s”没有响应"},
     {NoticeKind::BackgroundHidden, NoticeCause::TableGone, "游戏桌“%s”被隐藏了"},
     {NoticeKind::RecordNotWritten, NoticeCause::RecordFault, "无法写入记录"},
+    {NoticeKind::LimitReached, NoticeCause::PlayLimit, "已达到结束条件，已结束挂机"},
+    {NoticeKind::HotKeyTaken, NoticeCause::HotKey, "快捷键已被其他程序占用"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

@@ -34,7 +34,9 @@ enum class NoticeKind : std::uint8_t {
     SettingsLineDropped,
     TableNotAnswering,
     BackgroundHidden,
-    RecordNotWritten
+    RecordNotWritten,
+    LimitReached,
+    HotKeyTaken
 };
 
 struct NoticeTitle {
@@ -44,7 +46,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[27];
+extern const NoticeTitle noticeTitles[29];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

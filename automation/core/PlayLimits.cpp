@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "automation/core/NoticeTitles.h"
+
 namespace vesk::automation {
 
 namespace {
@@ -72,6 +74,17 @@ Text ClockTimeText(ClockTime at) {
     char text[32];
     std::snprintf(text, sizeof text, "到 %02d:%02d 结束", at.hour % 100, at.minute % 100);
     return text;
+}
+
+Notice LimitNotice(const Text& words) {
+    return MakeNotice(NoticeKind::LimitReached, words + "，所有游戏桌都已停止点击（正在点的一局先点完）。\n"
+                                                        "结束条件在通知区域图标的菜单“结束条件”中选择；要再挂机，点击开始挂机。");
+}
+
+Notice KeyTakenNotice(const Text& keyText, const Text& what, const char* line) {
+    return MakeNotice(NoticeKind::HotKeyTaken,
+                      keyText + " 已被另一个程序占用，不能用来" + what + "。\n要换一个键，在 VeskAutoPlay.ini 的 [Keys] 下写一行 " +
+                          line + "=Ctrl+Alt+F9 这样的键（写 " + line + "=None 则不用快捷键），再重新打开本工具。");
 }
 
 std::uint64_t MsUntil(TimeOfDay now, ClockTime at) {

@@ -89,6 +89,12 @@ Text RoundsText(std::uint32_t rounds);
 Text HoursText(std::uint32_t hours);
 Text ClockTimeText(ClockTime at);
 
+// The notice of play ended by `words` (ReachedWords).
+Notice LimitNotice(const Text& words);
+// The notice of a key that another program holds: `what` (GBK) is 结束挂机 or 开始挂机, `line` the line of
+// VeskAutoPlay.ini that sets it ("Stop" or "Start").
+Notice KeyTakenNotice(const Text& keyText, const Text& what, const char* line);
+
 // Milliseconds from `now` to the next time the clock shows `at` (a whole day when it shows it now).
 std::uint64_t MsUntil(TimeOfDay now, ClockTime at);
 

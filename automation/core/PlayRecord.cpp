@@ -168,10 +168,10 @@ PlayRecord::Lines PlayRecord::PlayStarted(Moment at, const std::vector<Text>& ta
     return lines;
 }
 
-PlayRecord::Lines PlayRecord::PlayEnded(Moment at, PlayEnd why) {
+PlayRecord::Lines PlayRecord::PlayEnded(Moment at, PlayEnd why, const Text& words) {
     Lines lines;
     for (const auto& [table, tally] : tallies_) {
-        for (RecordLine& line : End(at, table, tally, why)) lines.push_back(std::move(line));
+        for (RecordLine& line : End(at, table, tally, why, words)) lines.push_back(std::move(line));
     }
     tallies_.clear();
     return lines;
@@ -185,9 +185,9 @@ PlayRecord::Lines PlayRecord::TableEnded(Moment at, const Text& table, PlayEnd w
     return lines;
 }
 
-PlayRecord::Lines PlayRecord::End(Moment at, const Text& table, const Tally& tally, PlayEnd why) {
+PlayRecord::Lines PlayRecord::End(Moment at, const Text& table, const Tally& tally, PlayEnd why, const Text& words) {
     const std::uint64_t played = at.ms >= tally.startMs ? at.ms - tally.startMs : 0;
-    return {{at.clock, table, "结束挂机：" + PlayEndWords(why)},
+    return {{at.clock, table, "结束挂机：" + (words.empty() ? PlayEndWords(why) : words)},
             {at.clock, table,
              "本次挂机 " + std::to_string(tally.rounds) + " 局，用时 " + Length(played) + "，未点击 " +
                  std::to_string(tally.heldBack) + " 次"}};

@@ -89,7 +89,8 @@ public:
     // The tables played from now on (GBK), each given its own tally.
     Lines PlayStarted(Moment at, const std::vector<Text>& tables, bool background);
     // Every table still playing ends, with its summary.
-    Lines PlayEnded(Moment at, PlayEnd why);
+    // `words` (GBK) in place of the reason's own, when given: which limit ended play.
+    Lines PlayEnded(Moment at, PlayEnd why, const Text& words = {});
     // One table of background play ended while the others go on.
     Lines TableEnded(Moment at, const Text& table, PlayEnd why);
     // Both presses of a round made with the mouse (`posted` false) or posted to the table's window.
@@ -114,7 +115,7 @@ private:
         std::uint32_t rounds = 0;
         std::uint32_t heldBack = 0;
     };
-    Lines End(Moment at, const Text& table, const Tally& tally, PlayEnd why);
+    Lines End(Moment at, const Text& table, const Tally& tally, PlayEnd why, const Text& words = {});
 
     std::map<Text, Tally> tallies_;
 };

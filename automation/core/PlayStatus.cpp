@@ -158,6 +158,7 @@ Text PlayEndWords(PlayEnd why) {
         case PlayEnd::ModeChanged: return "换了挂机方式";
         case PlayEnd::Unticked: return "你取消了勾选";
         case PlayEnd::ProgramEnd: return "程序结束";
+        case PlayEnd::StopKey: return "你按了结束挂机的快捷键";
     }
     return {};
 }
@@ -192,9 +193,11 @@ std::vector<Notice> PlayStatus::StartPressed(const Sight& sight) {
     return Look(sight);
 }
 
-std::vector<Notice> PlayStatus::StopPressed(PlayEnd why) {
+std::vector<Notice> PlayStatus::StopPressed(PlayEnd why, Text words) {
     if (phase_ == Phase::Playing) phase_ = Phase::Stopped;
     ended_ = why;
+    endWords_ = words.empty() ? PlayEndWords(why) : std::move(words);
+    left_.clear();
     // A stopped tool holds nothing back.
     active_.erase(NoticeCause::PlayerBusy);
     return {};
@@ -283,10 +286,11 @@ Text PlayStatus::Tooltip() const {
     if (earlierToday_) rounds += "，今天共 " + std::to_string(earlierToday_ + rounds_) + " 局";
     switch (phase_) {
         case Phase::NotStarted: tip += "未开始挂机"; break;
-        case Phase::Playing: tip += "挂机中，" + rounds; break;
+        case Phase::Playing: tip += "挂机中，" + (left_.empty() ? "" : left_ + "，") + rounds; break;
         case Phase::Stopped:
             // The player knows why when they stopped it; any other end says its reason first.
-            tip += ended_ == PlayEnd::Player ? "已结束挂机，" + rounds : "已结束挂机：" + PlayEndWords(ended_) + "，" + rounds;
+            tip += ended_ == PlayEnd::Player || ended_ == PlayEnd::StopKey ? "已结束挂机，" + rounds
+                                                                           : "已结束挂机：" + endWords_ + "，" + rounds;
             break;
     }
     // The most pressing problem, in the words of its notice's title.

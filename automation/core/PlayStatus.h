@@ -46,7 +46,9 @@ enum class NoticeCause {
     PictureUnreadable,  // a table's picture cannot be played from
     NoEffect,           // posted rounds left the trigger showing
     TableHung,          // a table's window does not answer
-    RecordFault         // the record of play cannot be written
+    RecordFault,        // the record of play cannot be written
+    PlayLimit,          // a limit the player set ended play
+    HotKey              // a key to start or stop play cannot be had
 };
 
 // How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process
@@ -62,6 +64,7 @@ enum class PlayEnd : std::uint8_t {
     ModeChanged,  // the player switched between foreground and background play
     Unticked,     // the player unticked the table in background play while the others play on
     ProgramEnd,   // the program ended while playing
+    StopKey,      // the player pressed the stop key
 };
 // GBK, in the player's words.
 Text PlayEndWords(PlayEnd why);
@@ -86,8 +89,9 @@ public:
     // The player chose another table: the tooltip names it, and a "not found" of the old one is over.
     std::vector<Notice> TableChosen(Text tableTitle);
     std::vector<Notice> StartPressed(const Sight& sight);
-    // Play ended: by 结束挂机, or for another reason the tooltip then gives.
-    std::vector<Notice> StopPressed(PlayEnd why = PlayEnd::Player);
+    // Play ended: by 结束挂机, or for another reason the tooltip then gives (`words`, GBK, in place of the
+    // reason's own: which limit, say).
+    std::vector<Notice> StopPressed(PlayEnd why = PlayEnd::Player, Text words = {});
     std::vector<Notice> Checked(const Sight& sight);
     std::vector<Notice> RoundClicked(TimeOfDay at);
     // A press at `spot` not made, and why: another window lay there (`inTheWay` names it, GBK: title, else
@@ -105,6 +109,8 @@ public:
     std::vector<Notice> Active() const;
     // Rounds the record holds for today from before this play: the tooltip counts the day's rounds with them.
     void RoundsEarlierToday(std::uint32_t rounds) { earlierToday_ = rounds; }
+    // What a limit leaves of play ("还剩 37 局", GBK), shown while playing; empty for no limit.
+    void Left(Text left) { left_ = std::move(left); }
 
 private:
     enum class Phase { NotStarted, Playing, Stopped };
@@ -118,6 +124,8 @@ private:
     std::uint32_t skipped_ = 0;
     std::uint32_t earlierToday_ = 0;
     PlayEnd ended_ = PlayEnd::Player;
+    Text endWords_;
+    Text left_;
     std::optional<TimeOfDay> lastRound_;
     std::map<NoticeCause, Notice> active_;
 };

@@ -158,7 +158,7 @@ void Play::ExitModalLoop() {
 }
 
 MainThreadTurn Play::Turn() {
-    return {input_, ending_.get(), quitSeen_, stops_, [this] { RunDeferred(); }};
+    return {input_, ending_.get(), quitSeen_, stops_, stopKey_, [this] { RunDeferred(); }};
 }
 
 void Play::Pin() {
@@ -176,9 +176,11 @@ void Play::Pin() {
     }
     const std::uint32_t stopsBefore = stops_;
     MainThreadTurn turn = Turn();
-    const HWND view = PinOnMainThread(turn, title, desktopWindow, current);
-    if (stops_ != stopsBefore) {
-        // Stopped while the drag waited for the mouse: it was dropped, and nothing is to be told of it.
+    bool cut = false;
+    const HWND view = PinOnMainThread(turn, title, desktopWindow, current, cut);
+    if (stops_ != stopsBefore || cut) {
+        // Stopped while the drag waited for the mouse, or cut short by the stop key (whose stop comes next):
+        // it was dropped, and nothing is to be told of it.
         RunDeferred();
         return;
     }
@@ -251,6 +253,7 @@ void Play::StartBackground() {
         return;
     }
     foregroundRun_->store(nullptr);
+    OpenRounds();
     KeepAwake(true);
     Tell([](PlayObserver& o) { o.Started(nullptr); });
     for (const Text& title : tables_) StartBackgroundRun(title);
@@ -280,16 +283,25 @@ void Play::Start() {
     input_.Mouse().PlayerAskedTool();
     if (DeferredWhileHoldingInput([this] { Start(); }, true)) return;
     if (mode_ == PlayMode::Background) return StartBackground();
-    if (runs_.empty()) runs_.push_back(NewRun(table_));
+    if (runs_.empty()) {
+        OpenRounds();
+        runs_.push_back(NewRun(table_));
+    }
     StartIn(runs_.front(), table_);
 }
 
 Run& Play::StartTable(const Text& title) {
     auto playing = std::find_if(runs_.begin(), runs_.end(), [&](const auto& run) { return run->Title() == title; });
+    if (runs_.empty()) OpenRounds();
     if (playing == runs_.end()) playing = runs_.insert(runs_.end(), NewRun(title));
     const std::shared_ptr<Run> run = *playing;
     StartIn(run, title);
     return *run;
+}
+
+// Each play from idle counts its rounds afresh.
+void Play::OpenRounds() {
+    Rounds().Open(roundLimit_ ? std::optional<std::uint32_t>(roundLimit_) : std::nullopt);
 }
 
 void Play::StartIn(const std::shared_ptr<Run>& run, const Text& title) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "automation/core/BackgroundPlay.h"
+#include "automation/core/PlayLimits.h"
 #include "automation/core/PlayStatus.h"
 #include "automation/core/PressDecision.h"
 #include "runtime/core/Bytes.h"
@@ -79,6 +80,8 @@ public:
     bool PlayerActive();
     // The cursor was found away from where the tool put it: someone's hand, now.
     void CursorTakenAway();
+    // Which rounds may begin, on every table and thread of the play.
+    RoundGate rounds;
 
 private:
     // None when the system could not say.
@@ -230,6 +233,15 @@ public:
     // The desktop shell window the pin last looked up.
     std::atomic<HWND> desktopWindow{nullptr};
 
+    // Limits: at most `rounds` rounds (0: any number) from each start of play on, none begun beyond them on
+    // any table; the gate through which a limit due holds every new round and learns when none is in its
+    // clicks.
+    void LimitRounds(std::uint32_t rounds) { roundLimit_ = rounds; }
+    RoundGate& Rounds() const { return input_.Mouse().rounds; }
+    // The stop key's WM_HOTKEY identifier (0: none): seen in the queue during the pin's drag, it ends the
+    // drag at once.
+    void StopKeyIs(int id) { stopKey_ = id; }
+
     // Runs `action` on the main thread now, or, while the main thread holds the mouse for a check's clicks or
     // the pin drag (or waits for it), as soon as it lets go: for actions that start input or bring a window up.
     void AfterInput(std::function<void()> action);
@@ -258,6 +270,7 @@ private:
     std::shared_ptr<Run> NewRun(const Text& title);
     void StartBackground();
     void StartBackgroundRun(const Text& title);
+    void OpenRounds();
     void LearnProbe(HWND view);
     template <class Report>
     void Tell(Report report) const {
@@ -287,6 +300,8 @@ private:
     bool tickMissed_ = false;        // a tick came while the main thread was busy: the next check is due at once
     bool quitSeen_ = false;          // the quit message came through a wait: the window is gone
     std::uint32_t stops_ = 0;        // every stop of all play: what was pressed before one never runs
+    std::uint32_t roundLimit_ = 0;
+    int stopKey_ = 0;
     bool awake_ = false;
 };
 

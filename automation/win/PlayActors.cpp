@@ -89,8 +89,22 @@ public:
     }
     // Made only where it was aimed, on the table, by nobody's hand but ours; otherwise neither the press nor
     // its release is made, and the time line goes on unchanged.
+    // A round held back by a limit makes neither press and tells nothing: play is about to end.
     void ClickAtCursor() override {
         const Spot spot = attempts_++ == 0 ? Spot::FirstClick : Spot::SecondClick;
+        if (spot == Spot::FirstClick) inRound_ = run_->Mouse().rounds.Enter();
+        if (!inRound_) return;
+        Press(spot);
+        if (spot == Spot::SecondClick) LeaveRound();
+    }
+    ~CycleOnThread() override { LeaveRound(); }
+
+protected:
+    virtual bool MayAct() { return !run_->Stopping(); }
+    const Run& TheRun() const { return *run_; }
+
+private:
+    void Press(Spot spot) {
         const PressVerdict verdict = Judge();
         // A cursor away from where we put it is someone's hand on the mouse: the rest of the check yields too.
         if (verdict == PressVerdict::CursorMoved) run_->Mouse().CursorTakenAway();
@@ -101,12 +115,9 @@ public:
             run_->Tell([](PlayObserver& o) { o.RoundClicked(); });
         }
     }
-
-protected:
-    virtual bool MayAct() { return !run_->Stopping(); }
-    const Run& TheRun() const { return *run_; }
-
-private:
+    void LeaveRound() {
+        if (std::exchange(inRound_, false)) run_->Mouse().rounds.Leave(clicks_ == 2);
+    }
     PressVerdict Judge() {
         PressLook look;
         look.runCurrent = MayAct();
@@ -136,6 +147,7 @@ private:
     Text inTheWay_;
     int attempts_ = 0;
     int clicks_ = 0;
+    bool inRound_ = false;  // this cycle's round has begun at the gate and not yet left it
 };
 
 // A worker's cycle: its waits end early on a stop, and no input follows one.
@@ -222,6 +234,16 @@ public:
         if (!run_->Stopping()) PostMessageW(run_->gameView.load(), WM_MOUSEMOVE, 0, at_);
     }
     void ClickAtCursor() override {
+        const bool first = attempts_++ == 0;
+        if (first) inRound_ = run_->Mouse().rounds.Enter();
+        if (!inRound_) return;
+        Post();
+        if (!first) LeaveRound();
+    }
+    ~BackgroundCycle() override { LeaveRound(); }
+
+private:
+    void Post() {
         if (run_->Stopping()) return;
         const HWND view = run_->gameView.load();
         const bool posted = PostMessageW(view, WM_LBUTTONDOWN, MK_LBUTTON, at_) && PostMessageW(view, WM_LBUTTONUP, 0, at_);
@@ -231,8 +253,9 @@ public:
             run_->Tell([&](PlayObserver& o) { o.TableChanged(run_->Title(), TableEvent::RoundPosted); });
         }
     }
-
-private:
+    void LeaveRound() {
+        if (std::exchange(inRound_, false)) run_->Mouse().rounds.Leave(clicks_ == 2);
+    }
     // The view of the run's table when it can be played now: looked up again once its window has gone, none
     // while there is no window of its title or the table is minimised.
     HWND PlayableView() {
@@ -276,7 +299,9 @@ private:
     std::shared_ptr<Run> run_;
     BackgroundSight& sight_;
     LPARAM at_ = 0;
+    int attempts_ = 0;
     int clicks_ = 0;
+    bool inRound_ = false;
 };
 
 DWORD WINAPI BackgroundRoutine(void* parameter) {
@@ -416,18 +441,42 @@ public:
         // A run playing turns to the table pinned, as its next check finds it.
         if (current_) current_->UseView(view_);
     }
-    void Pause(std::uint32_t ms) override { SleepMs(ms); }
+    // Without a stop key, plain sleeps. With one, the wait also wakes for a hot key in the queue, and the
+    // stop key ends the drag there: a button held down is released at once, and nothing else of the drag
+    // is made. The key's message stays in the queue for the stop that follows.
+    void Pause(std::uint32_t ms) override {
+        if (cut_) return;
+        if (turn_.stopKey == 0) return SleepMs(ms);
+        const ULONGLONG end = GetTickCount64() + ms;
+        for (;;) {
+            if (StopKeyWaiting()) return Cut();
+            const ULONGLONG now = GetTickCount64();
+            if (now >= end) return;
+            MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(end - now), QS_HOTKEY, 0);
+        }
+    }
     void MoveToGameView(Point point) override {
+        if (cut_) return;
         const Point scaled = TableOffset(view_, point);
         Mouse().Own([&] { MoveCursorTo(view_, scaled.x, scaled.y); });
     }
     void MoveToDesktop(Point point) override {
+        if (cut_) return;
         const HWND desktop = desktopWindow_.load();
         const Point at = DropInDesktop(LookAtScreens(desktop), point);
         Mouse().Own([&] { MoveCursorTo(desktop, at.x, at.y); });
     }
-    void PressLeft() override { Mouse().Own([] { MouseButtonAction(1, 3); }); }
-    void ReleaseLeft() override { Mouse().Own([] { MouseButtonAction(1, 4); }); }
+    void PressLeft() override {
+        if (cut_) return;
+        Mouse().Own([] { MouseButtonAction(1, 3); });
+        pressed_ = true;
+    }
+    void ReleaseLeft() override {
+        if (!pressed_) return;
+        Mouse().Own([] { MouseButtonAction(1, 4); });
+        pressed_ = false;
+    }
+    bool WasCut() const { return cut_; }
     // Posted to the game's thread, never waited for: a game that does not answer must not hold the tool.
     void ClearGameViewTopmost() override {
         SetWindowPos(view_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_ASYNCWINDOWPOS);
@@ -438,8 +487,23 @@ private:
     const Text& title_;
     std::atomic<HWND>& desktopWindow_;
     Run* current_;
+    // Only a hot key in the queue is looked at: peeking at every wake would also run the messages other
+    // threads send, in the middle of the drag.
+    bool StopKeyWaiting() const {
+        if (!(HIWORD(GetQueueStatus(QS_HOTKEY)) & QS_HOTKEY)) return false;
+        MSG message;
+        return PeekMessageW(&message, nullptr, WM_HOTKEY, WM_HOTKEY, PM_NOREMOVE) &&
+               static_cast<int>(message.wParam) == turn_.stopKey;
+    }
+    void Cut() {
+        ReleaseLeft();
+        cut_ = true;
+    }
+
     const std::uint32_t stopsBefore_;
     HWND view_ = nullptr;
+    bool pressed_ = false;
+    bool cut_ = false;
 };
 
 }  // namespace
@@ -471,9 +535,11 @@ void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run) {
     RunCheckCycle(cycle);
 }
 
-HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current) {
+HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current,
+                     bool& cut) {
     PinActorOnMainThread pin(turn, title, desktopWindow, current);
     RunPinSequence(pin);
+    cut = pin.WasCut();
     return pin.View();
 }
 

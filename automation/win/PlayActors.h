@@ -19,6 +19,7 @@ struct MainThreadTurn {
     HANDLE ending;                      // the play's end
     bool& quitSeen;                     // the quit message came through a wait: the window is gone
     const std::uint32_t& stops;         // how many times 结束挂机 (or a stop of all play) came
+    int stopKey;                        // the stop key's WM_HOTKEY identifier, 0 for none
     std::function<void()> runDeferred;
 };
 
@@ -34,7 +35,9 @@ HANDLE StartBackgroundWorker(const std::shared_ptr<Run>& run);
 void CheckOnMainThread(MainThreadTurn& turn, const std::shared_ptr<Run>& run);
 
 // The pin drag of the table titled `title` on the main thread; the view it found (null for none). The desktop
-// it found goes to `desktopWindow`, the view also to `current`, the run playing, when there is one.
-HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current);
+// it found goes to `desktopWindow`, the view also to `current`, the run playing, when there is one. The stop
+// key pressed during the drag ends it at once, the button released (`cut` then true).
+HWND PinOnMainThread(MainThreadTurn& turn, const Text& title, std::atomic<HWND>& desktopWindow, Run* current,
+                     bool& cut);
 
 }  // namespace vesk::automation

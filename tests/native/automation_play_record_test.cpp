@@ -188,7 +188,9 @@ TEST(DayFiles, NamesAreTheDayAndNothingElseCounts) {
         SCOPED_TRACE(c.name);
         const std::optional<Date> day = DayOfFile(c.name);
         ASSERT_EQ(day.has_value(), c.day.has_value());
-        if (day) EXPECT_EQ(*day, *c.day);
+        if (day) {
+            EXPECT_EQ(*day, *c.day);
+        }
     }
 }
 
