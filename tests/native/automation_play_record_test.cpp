@@ -85,12 +85,14 @@ TEST(PlayRecord, EveryEndOfPlayGivesItsReasonAndEachTablesSummary) {
     struct Case {
         PlayEnd why;
         const char* words;
+        const char* given = "";  // the words the end came with, in place of the reason's own
     };
     const Case cases[] = {
         {PlayEnd::Player, "你点击了结束挂机"},     {PlayEnd::Limit, "达到了结束条件"},
         {PlayEnd::TableClosed, "游戏桌窗口已关闭"}, {PlayEnd::Unreadable, "无法后台读取游戏桌的画面"},
         {PlayEnd::ModeChanged, "换了挂机方式"},     {PlayEnd::ProgramEnd, "程序结束"},
-        {PlayEnd::Unticked, "你取消了勾选"},
+        {PlayEnd::Unticked, "你取消了勾选"},       {PlayEnd::StopKey, "你按了结束挂机的快捷键"},
+        {PlayEnd::Limit, "已到 07:30", "已到 07:30"}, {PlayEnd::StopKey, "你按了快捷键 Ctrl+Alt+S", "你按了快捷键 Ctrl+Alt+S"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words);
@@ -101,7 +103,7 @@ TEST(PlayRecord, EveryEndOfPlayGivesItsReasonAndEachTablesSummary) {
         record.RoundPlayed(At(9, 0, 14), "A桌", true);
         record.PressHeldBack(At(9, 0, 20), "B桌", PressVerdict::PlayerInput, {});
         EXPECT_EQ(record.Rounds(), 2u);
-        EXPECT_EQ(Texts(record.PlayEnded(At(10, 2, 3, 1000 + 3723'999), c.why)),
+        EXPECT_EQ(Texts(record.PlayEnded(At(10, 2, 3, 1000 + 3723'999), c.why, c.given)),
                   (std::vector<Text>{"10:02:03\tA桌\t结束挂机：" + Text(c.words),
                                      "10:02:03\tA桌\t本次挂机 2 局，用时 1:02:03，未点击 0 次",
                                      "10:02:03\tB桌\t结束挂机：" + Text(c.words),

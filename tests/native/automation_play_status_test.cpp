@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/BackgroundPlay.h"
 #include "automation/core/NoticeTitles.h"
 #include "automation/core/PlayStatus.h"
 #include "automation/core/TableTitles.h"
@@ -362,6 +363,7 @@ TEST(PlayStatus, TheTooltipGivesTheReasonOfAnEndAndTheDaysRounds) {
         PlayEnd why;
         std::uint32_t earlierToday;
         const char* tip;
+        const char* words = "";
     };
     const Case cases[] = {
         {"the player", PlayEnd::Player, 0, "Vesk棋牌挂机辅助：已结束挂机，已点击 2 局，最近一局 09:00:10"},
@@ -370,6 +372,10 @@ TEST(PlayStatus, TheTooltipGivesTheReasonOfAnEndAndTheDaysRounds) {
         {"a limit", PlayEnd::Limit, 0, "Vesk棋牌挂机辅助：已结束挂机：达到了结束条件，已点击 2 局，最近一局 09:00:10"},
         {"a later play of the day", PlayEnd::Player, 40,
          "Vesk棋牌挂机辅助：已结束挂机，已点击 2 局，最近一局 09:00:10，今天共 42 局"},
+        {"which limit", PlayEnd::Limit, 0, "Vesk棋牌挂机辅助：已结束挂机：已挂满 2 局，已点击 2 局，最近一局 09:00:10",
+         "已挂满 2 局"},
+        {"the stop key: the player knows why", PlayEnd::StopKey, 0,
+         "Vesk棋牌挂机辅助：已结束挂机，已点击 2 局，最近一局 09:00:10", "你按了快捷键 Ctrl+Alt+S"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -378,9 +384,26 @@ TEST(PlayStatus, TheTooltipGivesTheReasonOfAnEndAndTheDaysRounds) {
         status.StartPressed({});
         status.RoundClicked({9, 0, 0});
         status.RoundClicked({9, 0, 10});
-        status.StopPressed(c.why);
+        status.StopPressed(c.why, c.words);
         EXPECT_EQ(status.Tooltip(), c.tip);
     }
+}
+
+// What a limit leaves shows while playing, in both kinds of play, and goes with the end.
+TEST(PlayStatus, TheTooltipSaysWhatALimitLeavesWhilePlaying) {
+    PlayStatus status{Text(defaultTableTitle)};
+    status.StartPressed({});
+    status.Left("还剩 1 局");
+    status.RoundClicked({9, 0, 0});
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：挂机中，还剩 1 局，已点击 1 局，最近一局 09:00:00");
+    status.StopPressed(PlayEnd::Limit, "已挂满 2 局");
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：已结束挂机：已挂满 2 局，已点击 1 局，最近一局 09:00:00");
+    BackgroundStatus background;
+    background.Started({"a", "b"});
+    background.Left("还剩 1:42");
+    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，还剩 1:42，已发送 0 局");
+    background.Stopped("已到 07:30");
+    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：已结束后台挂机：已到 07:30，已发送 0 局");
 }
 
 }  // namespace

@@ -21,6 +21,9 @@ namespace {
 
 using namespace automation;
 
+// A bound on a wait, as long as this machine needs (several times longer under emulation).
+DWORD Slack(std::int64_t ms) { return static_cast<DWORD>(TimeSlack(ms)); }
+
 // A copy of the program in a folder of its own, with `ini` (UTF-8) as its settings file.
 std::wstring ProgramWithSettings(const TempFolder& folder, const std::string& ini) {
     const std::wstring program = folder / L"VeskAutoPlay.exe";
@@ -51,7 +54,7 @@ bool TypeOnX(const std::string& keys) {
                         &process)) {
         return false;
     }
-    const bool typedNow = WaitUntil([&] { return GetFileAttributesW(doneHere.c_str()) != INVALID_FILE_ATTRIBUTES; }, 5000);
+    const bool typedNow = WaitUntil([&] { return GetFileAttributesW(doneHere.c_str()) != INVALID_FILE_ATTRIBUTES; }, Slack(5000));
     DeleteFileW(doneHere.c_str());
     return typedNow;
 }
@@ -59,7 +62,7 @@ bool TypeOnX(const std::string& keys) {
 // The table in front, with the keyboard's focus: the game the player sits at.
 void FocusTable(const StandinTable& table) {
     SetForegroundWindow(table.Frame());
-    WaitUntil([&] { return GetForegroundWindow() == table.Frame(); }, 2000);
+    WaitUntil([&] { return GetForegroundWindow() == table.Frame(); }, Slack(2000));
 }
 
 const std::string table1 = "[Table]\r\n";
@@ -75,10 +78,10 @@ TEST(PlayLimits, TwoRoundsInTheFileEndPlayAfterExactlyTwoRounds) {
     ASSERT_TRUE(tool.Ready());
     ToolTray tray(tool);
     const std::uint64_t start = tool.PressStart();
-    ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"还剩 1 局") != std::wstring::npos; }, 4000))
+    ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"还剩 1 局") != std::wstring::npos; }, Slack(4000)))
         << Utf8FromWide(tray.Tooltip());
     ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已结束挂机：已挂满 2 局") != std::wstring::npos; },
-                          20000))
+                          Slack(20000)))
         << Utf8FromWide(tray.Tooltip()) << DescribeClicks(ClicksSince(standin, start), start);
     const std::wstring notice = tray.LastNotice();
     EXPECT_NE(notice.find(L"\n已达到结束条件，已结束挂机\n已挂满 2 局，"), std::wstring::npos) << Utf8FromWide(notice);
@@ -115,10 +118,10 @@ TEST(PlayLimits, ALimitChosenInTheMenuIsWrittenDownAndRecorded) {
     ASSERT_TRUE(tray.ChooseLimit(1));  // 50 局
     const std::wstring ini = folder / L"VeskAutoPlay.ini";
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(ini).find("[Limits]\r\nRounds=50\r\n") != std::string::npos; },
-                          3000))
+                          Slack(3000)))
         << ReadWholeFile(ini);
     ASSERT_TRUE(tray.ChooseLimit(7));  // 2 小时
-    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(ini).find("Rounds=50\r\nHours=2\r\n") != std::string::npos; }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(ini).find("Rounds=50\r\nHours=2\r\n") != std::string::npos; }, Slack(3000)))
         << ReadWholeFile(ini);
     tool.Close();
     ASSERT_EQ(tool.Wait(5000), 0u);
@@ -142,16 +145,16 @@ TEST(HotKeys, TheStopKeyTypedAtTheGameEndsPlayBetweenARoundsTwoPresses) {
     const std::uint64_t start = tool.PressStart();
     FocusTable(standin);
     // The first press of a round, then the key before the second.
-    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(standin, start).empty(); }, 4000));
+    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(standin, start).empty(); }, Slack(4000)));
     ASSERT_TRUE(TypeOnX("ctrl+alt+s"));
     const std::uint64_t typed = GetTickCount64();
-    ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已结束挂机") != std::wstring::npos; }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已结束挂机") != std::wstring::npos; }, Slack(3000)))
         << Utf8FromWide(tray.Tooltip());
     PumpFor(static_cast<DWORD>(TimeSlack(automation::checkPeriod + 1000)));
     const std::vector<TableClick> clicks = ClicksSince(standin, start);
     // The key may come a moment after the second press too: then the round was whole before it.
     ASSERT_LE(clicks.size(), 2u) << DescribeClicks(clicks, start);
-    EXPECT_TRUE(ClicksSince(standin, typed + 250).empty()) << DescribeClicks(clicks, start);
+    EXPECT_TRUE(ClicksSince(standin, typed + Slack(250)).empty()) << DescribeClicks(clicks, start);
     EXPECT_FALSE(LeftButtonDown());
     tool.Close();
     ASSERT_EQ(tool.Wait(5000), 0u);
@@ -167,10 +170,10 @@ TEST(HotKeys, TheStopKeyDuringThePinsDragReleasesTheButtonAndEndsTheDrag) {
     ToolTray tray(tool);
     FocusTable(standin);
     tool.PressPin();
-    ASSERT_TRUE(WaitUntil([] { return LeftButtonDown(); }, 4000)) << "the drag's press";
+    ASSERT_TRUE(WaitUntil([] { return LeftButtonDown(); }, Slack(4000))) << "the drag's press";
     const std::uint64_t typed = GetTickCount64();
     ASSERT_TRUE(TypeOnX("ctrl+alt+s"));
-    ASSERT_TRUE(WaitUntil([] { return !LeftButtonDown(); }, 1000)) << "the button left down";
+    ASSERT_TRUE(WaitUntil([] { return !LeftButtonDown(); }, Slack(1000))) << "the button left down";
     const std::uint64_t released = GetTickCount64();
     PumpFor(static_cast<DWORD>(TimeSlack(3000)));
     const RECT after = standin.FrameRect();
@@ -196,7 +199,7 @@ TEST(HotKeys, AKeyAnotherProgramHoldsIsOneNotice) {
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     ToolTray tray(tool);
-    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() >= 1; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() >= 1; }, Slack(3000)));
     const std::wstring notice = tray.LastNotice();
     EXPECT_NE(notice.find(L"\n快捷键已被其他程序占用\nCtrl+Alt+S 已被另一个程序占用，不能用来结束挂机。"),
               std::wstring::npos)
@@ -208,9 +211,9 @@ TEST(HotKeys, AKeyAnotherProgramHoldsIsOneNotice) {
     FocusTable(standin);
     const std::uint64_t typed = GetTickCount64();
     ASSERT_TRUE(TypeOnX("ctrl+alt+a"));
-    EXPECT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"挂机中") != std::wstring::npos; }, 3000))
+    EXPECT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"挂机中") != std::wstring::npos; }, Slack(3000)))
         << Utf8FromWide(tray.Tooltip());
-    EXPECT_TRUE(WaitUntil([&] { return !ClicksSince(standin, typed).empty(); }, 4000)) << "play started";
+    EXPECT_TRUE(WaitUntil([&] { return !ClicksSince(standin, typed).empty(); }, Slack(4000))) << "play started";
     tool.PressStop();
     UnregisterHotKey(holder, 7);
     DestroyWindow(holder);
