@@ -314,7 +314,8 @@ void Tray::LimitsStarted() {
     if (!table_ || !play_ || limits_.Playing()) return;
     limits_.Start(table_->Limits(), GetTickCount64(), ClockNow());
     limitDue_.reset();
-    SetTimer(window_, limitTimer, limitTimerMs, nullptr);
+    // Only a limit of time needs the clock; without one play has no timer of ours.
+    if (table_->Limits().hours || table_->Limits().stopAt) SetTimer(window_, limitTimer, limitTimerMs, nullptr);
 }
 
 // A limit due holds every new round; play ends once no round is in its clicks, the timer looking again.
@@ -330,7 +331,10 @@ void Tray::CheckLimits() {
         limitDue_ = due;
         play_->Rounds().Hold();
     }
-    if (play_->Rounds().InClicks()) return;
+    if (play_->Rounds().InClicks()) {
+        SetTimer(window_, limitTimer, limitTimerMs, nullptr);
+        return;
+    }
     EndByLimit();
 }
 
@@ -521,6 +525,7 @@ void Tray::ChooseLimits(const automation::PlayLimits& limits, const Text& words)
     play_->LimitRounds(limits.rounds);
     if (limits_.Playing()) {
         limits_.Choose(limits, GetTickCount64(), ClockNow());
+        if (limits.hours || limits.stopAt) SetTimer(window_, limitTimer, limitTimerMs, nullptr);
         if (roundsChanged) play_->Rounds().Budget(limits.rounds ? std::optional<std::uint32_t>(limits.rounds) : std::nullopt);
     }
     ShowTooltip();
