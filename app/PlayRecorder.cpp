@@ -149,6 +149,7 @@ void PlayRecorder::TableChanged(const Text& title, automation::TableEvent event)
             });
             break;
         case TableEvent::StoppedNoRead:
+        case TableEvent::StoppedNoMouse:
             Queue(
                 [title](PlayRecord& record, const Moment& at) {
                     return record.TableEnded(at, title, automation::PlayEnd::Unreadable);
@@ -204,6 +205,10 @@ void PlayRecorder::NoticeOver(const Text& table, const automation::Notice& notic
 
 void PlayRecorder::ChoiceSaved(const Text& what) {
     Queue([what](PlayRecord& record, const Moment& at) { return record.ChoiceSaved(at, what); });
+}
+
+void PlayRecorder::AlertTold(const Text& what) {
+    Queue([what](PlayRecord& record, const Moment& at) { return record.AlertTold(at, what); });
 }
 
 void PlayRecorder::End(automation::ProgramEnd why, DWORD ms) {

@@ -45,6 +45,7 @@ public:
     void NoticeRaised(const Text& table, const automation::Notice& notice);
     void NoticeOver(const Text& table, const automation::Notice& notice);
     void ChoiceSaved(const Text& what);
+    void AlertTold(const Text& what);
 
     // Why the program is ending, as far as the icon knows: 退出 chosen, or the session ending (false when
     // Windows takes that back). Else the program's end is a closed main window.

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "app/Alerter.h"
 #include "app/MainForm.h"
 #include "app/PlayListeners.h"
 #include "app/PlayRecorder.h"
@@ -84,6 +85,7 @@ int RunProgram(const FormFor& describe, HINSTANCE module) {
     play.SetMode(table.Mode());
     play.UseTables(table.Titles());
     play.SetProbeInView(table.ProbeInView());
+    play.AllowMouseFallBack(table.MouseFallBack());
     HANDLE ending = nullptr;
     if (DuplicateHandle(GetCurrentProcess(), play.EndingEvent(), GetCurrentProcess(), &ending, EVENT_MODIFY_STATE,
                         FALSE, 0)) {
@@ -102,10 +104,15 @@ int RunProgram(const FormFor& describe, HINSTANCE module) {
     listeners->Add(*record);
     play.SetObserver(listeners);
     tray.Record(record);
+    // Never destroyed either: a message may still be on its way when the process ends.
+    const automation::AlertSettings& alerts = table.Alerts();
+    auto* alerter = new Alerter(alerts.url.value_or(""), alerts.body.value_or(""), tray.Window(), alertOutcomeMessage);
+    tray.Alerts(alerter, alerts);
     RunMessageLoop(form->Window());
     // No worker may click once the window is gone; the exit routine waits for them before it frees anything.
     play.End();
     record->End(record->EndReason(), 2000);
+    alerter->End(1000);
     play.AttachTimer(nullptr);
     play.SetOwnWindow(nullptr);
     play.KeepAwake(false);

@@ -153,8 +153,10 @@ TableChoice::TableChoice(Files files, FileCalls calls)
     mode_ = settings.mode;
     probe_ = settings.probeInView;
     limits_ = settings.limits;
+    mouseFallBack_ = settings.mouseFallBack;
     stopKey_ = settings.stopKey;
     startKey_ = settings.startKey;
+    alerts_ = settings.alerts;
     probeWritten_ = probe_.has_value();
     // A title that GBK cannot hold is passed over as the reader passes over one that is no title, and named
     // when nothing else was.
@@ -227,6 +229,12 @@ std::optional<automation::Notice> TableChoice::ChooseMode(automation::PlayMode m
     return Write();
 }
 
+std::optional<automation::Notice> TableChoice::ChooseMouseFallBack(bool allowed) {
+    if (allowed == mouseFallBack_) return std::nullopt;
+    mouseFallBack_ = allowed;
+    return Write();
+}
+
 std::optional<automation::Notice> TableChoice::ChooseLimits(const automation::PlayLimits& limits) {
     if (limits == limits_) return std::nullopt;
     limits_ = limits;
@@ -247,14 +255,17 @@ std::optional<automation::Notice> TableChoice::Write() {
     if (mode_ == PlayMode::Background) probeWritten_ = true;
     if (probeWritten_) settings.probeInView = probe_;
     settings.limits = limits_;
+    settings.mouseFallBack = mouseFallBack_;
     settings.stopKey = stopKey_;
     settings.startKey = startKey_;
+    settings.alerts = alerts_;
     const bool onlyDefault = titles_.size() == 1 && titles_.front() == defaultTableTitle;
     if (!onlyDefault) {
         for (const Text& title : titles_) settings.utf8Titles.push_back(Utf8FromWide(WideFromGbk(title)));
     }
-    const bool isDefault = onlyDefault && mode_ == PlayMode::Foreground && limits_ == PlayLimits{} && !stopKey_ &&
-                           !startKey_;
+    const bool isDefault = onlyDefault && mode_ == PlayMode::Foreground && !mouseFallBack_ && limits_ == PlayLimits{} &&
+                           !stopKey_ &&
+                           !startKey_ && !alerts_.present;
     // The default is the absence of a choice: with no file there is nothing to remove.
     if (isDefault && !Exists(files_.besideProgram) && !Exists(files_.appData)) return std::nullopt;
     const std::string content = SettingsFile(settings);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/core/Alerts.h"
 #include "automation/core/BackgroundPlay.h"
 #include "automation/core/HotKeys.h"
 #include "automation/core/PlayLimits.h"
@@ -62,10 +63,16 @@ public:
     std::optional<automation::Notice> Toggle(const Text& title);
     std::optional<automation::Notice> ChooseMode(automation::PlayMode mode);
     std::optional<automation::Notice> LearnProbe(automation::Point point);
+    // Whether a table of background play whose picture cannot be read may be played with the mouse ([Play]
+    // FallBack=mouse); absent: it may not.
+    bool MouseFallBack() const { return mouseFallBack_; }
+    std::optional<automation::Notice> ChooseMouseFallBack(bool allowed);
 
     // The limits of play ([Limits]), chosen in the icon's menu and written down as a table is.
     const automation::PlayLimits& Limits() const { return limits_; }
     std::optional<automation::Notice> ChooseLimits(const automation::PlayLimits& limits);
+    // [Alerts], as the file has them: written back untouched, the player's key in the address with them.
+    const automation::AlertSettings& Alerts() const { return alerts_; }
     // The keys that stop and start play: the file's [Keys], else the defaults; none for "None".
     std::optional<automation::HotKey> StopKey() const { return stopKey_.value_or(automation::defaultStopKey); }
     std::optional<automation::HotKey> StartKey() const { return startKey_.value_or(automation::defaultStartKey); }
@@ -84,7 +91,9 @@ private:
     automation::PlayMode mode_ = automation::PlayMode::Foreground;
     std::optional<automation::Point> probe_;
     automation::PlayLimits limits_;
+    bool mouseFallBack_ = false;
     std::optional<std::optional<automation::HotKey>> stopKey_, startKey_;  // as the file has them
+    automation::AlertSettings alerts_;
     bool probeWritten_ = false;  // the file holds a probe point, or will from the next write on
     std::optional<automation::Notice> startupNotice_;
 };

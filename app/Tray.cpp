@@ -3,16 +3,20 @@
 // only on their way to the shell.
 #include "app/Tray.h"
 
+#include <winhttp.h>
+
 #include <algorithm>
 #include <utility>
 #include <memory>
 #include <optional>
 
+#include "app/Alerter.h"
 #include "app/PlayRecorder.h"
 #include "app/PlayReports.h"
 #include "app/TableChoice.h"
 #include "app/TableMenu.h"
 #include "app/TrayIcon.h"
+#include "automation/core/NoticeTitles.h"
 #include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
 #include "automation/win/Play.h"
@@ -29,9 +33,11 @@ enum MenuCommand : UINT {
     commandShowMain = 1,
     commandExit,
     commandBackground,
+    commandMouseFallBack,
     commandShowRecord,
     commandRecordFolder,
     commandLimits,  // where the submenu 结束条件 goes
+    commandTestAlert,
     commandFirstLimit = 50,
     commandFirstTable = 100
 };
@@ -40,6 +46,33 @@ enum HotKeyId : int { hotKeyStop = 1, hotKeyStart = 2 };
 // While playing with a limit: the tooltip's time left, and the end once the round in its clicks is over.
 constexpr UINT_PTR limitTimer = 1;
 constexpr UINT limitTimerMs = 250;
+// While playing with alerts: the watches of what must last a while before it calls the player.
+constexpr UINT_PTR alertTimer = 2;
+constexpr UINT alertTimerMs = 1000;
+constexpr std::uint64_t notFoundAlertMs = 60'000;
+constexpr std::uint64_t lockedAlertMs = 10 * 60'000;
+
+std::string Utf8Of(const Text& gbk) { return Utf8FromWide(WideFromGbk(gbk)); }
+
+// The reason a message did not go, in the player's words; never the address.
+Text AlertFailure(const Alerter::Outcome& outcome) {
+    if (outcome.httpStatus) return "服务器回答 HTTP " + std::to_string(outcome.httpStatus);
+    switch (outcome.windowsError) {
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT:  // as Wine gives it
+            return "等了 10 秒服务器没有回应（Windows 错误 " + std::to_string(outcome.windowsError) + "）";
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            return "连不上服务器，请检查网络和地址（Windows 错误 " + std::to_string(outcome.windowsError) + "）";
+        case ERROR_WINHTTP_SECURE_FAILURE:
+            return "安全连接没有建立：Windows 7 需要安装支持 TLS 1.2 的更新（Windows 错误 " +
+                   std::to_string(outcome.windowsError) + "）";
+    }
+    return "Windows 错误 " + std::to_string(outcome.windowsError);
+}
+// Background play: a look now and then for a table that has had no round while another played.
+constexpr UINT_PTR quietTimer = 3;
+constexpr UINT quietTimerMs = 5000;
 
 automation::TimeOfDay ClockNow() {
     SYSTEMTIME now;
@@ -197,7 +230,10 @@ LRESULT Tray::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == limitTimer) CheckLimits();
+            if (wParam == quietTimer) LookForQuietTables();
+            if (wParam == alertTimer) WatchForAlerts();
             return 0;
+        case alertOutcomeMessage: OnAlertOutcome(lParam); return 0;
         // Every top-level window is asked before any hears the end: the record then gives the right reason.
         case WM_QUERYENDSESSION:
             if (record_) record_->SessionEnding(true);
@@ -251,7 +287,16 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             break;
         case reportStarted:
             LimitsStarted();
+            if (Alerting() && !alertWatching_) {
+                alertWatching_ = true;
+                stall_.PlayStarted(GetTickCount64());
+                SetTimer(window_, alertTimer, alertTimerMs, nullptr);
+            }
             if (Background()) {
+                if (!background_.Playing()) {
+                    background_.StartedAt(GetTickCount64());
+                    SetTimer(window_, quietTimer, quietTimerMs, nullptr);
+                }
                 notices = background_.Started(play_->Tables());
             } else {
                 // Rounds of today's earlier plays; a start while playing keeps what it had.
@@ -265,7 +310,12 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             SYSTEMTIME now;
             GetLocalTime(&now);
             notices = background_.Table(changed->title, changed->event, {now.wHour, now.wMinute, now.wSecond});
-            if (changed->event == TableEvent::RoundPosted) limits_.RoundDone();
+            if (changed->event == TableEvent::RoundPosted) {
+                limits_.RoundDone();
+                background_.RoundAt(changed->title, GetTickCount64());
+                stall_.RoundPlayed(GetTickCount64());
+                alertGate_.Over("noround");
+            }
             break;
         }
         case reportNeedPin: notices = background_.NeedPin(); break;
@@ -288,7 +338,15 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             background_.Stopped(why == PlayEnd::Player || why == PlayEnd::StopKey ? Text() : words);
             limits_.Stop();
             limitDue_.reset();
-            if (window_) KillTimer(window_, limitTimer);
+            stall_.PlayStopped();
+            alertWatching_ = false;
+            notFound_.Seen(false, GetTickCount64());
+            locked_.Seen(false, GetTickCount64());
+            if (window_) {
+                KillTimer(window_, limitTimer);
+                KillTimer(window_, quietTimer);
+                KillTimer(window_, alertTimer);
+            }
             break;
         }
         case reportChecked: notices = status_.Checked(sight()); break;
@@ -296,14 +354,18 @@ void Tray::OnReport(WPARAM report, LPARAM detail) {
             const int seconds = static_cast<int>(detail);
             const automation::TimeOfDay at{seconds / 3600, seconds / 60 % 60, seconds % 60};
             notices = Background() ? background_.RoundClicked(at) : status_.RoundClicked(at);
+            if (Background()) background_.RoundAt(background_.FellBackTable(), GetTickCount64());
             limits_.RoundDone();
+            stall_.RoundPlayed(GetTickCount64());
+            alertGate_.Over("noround");
             break;
         }
         default: return;
     }
     if (report == reportRoundClicked || report == reportTableChanged) CheckLimits();
-    if (record_) {
-        for (const TableNotice& over : NoticesOver(before, ActiveNotices())) record_->NoticeOver(over.table, over.notice);
+    for (const TableNotice& over : NoticesOver(before, ActiveNotices())) {
+        if (record_) record_->NoticeOver(over.table, over.notice);
+        alertGate_.Over(std::to_string(static_cast<int>(over.notice.cause)) + "|" + over.notice.title);
     }
     ShowTooltip();
     Show(notices);
@@ -392,9 +454,20 @@ std::vector<Text> Tray::OtherOpenTables() const {
     return others;
 }
 
-// Causes raised together share one balloon: a second one at once would only replace the first.
+// Causes raised together share one balloon: a second one at once would only replace the first. Those that
+// call the player at once do so here: the table in use closed, a table that fell back to the mouse or
+// stopped, play ended by a limit.
 void Tray::Show(const std::vector<automation::Notice>& notices) {
     if (notices.empty()) return;
+    if (Alerting()) {
+        using automation::NoticeCause;
+        const Text closed = automation::MakeNotice(automation::NoticeKind::TableClosed, {}).title;
+        for (const automation::Notice& notice : notices) {
+            const bool now = (notice.cause == NoticeCause::TableGone && notice.title == closed) ||
+                             notice.cause == NoticeCause::PictureUnreadable || notice.cause == NoticeCause::PlayLimit;
+            if (now) Alert(std::to_string(static_cast<int>(notice.cause)) + "|" + notice.title, notice);
+        }
+    }
     if (record_) {
         const std::vector<automation::TableNotice> active = ActiveNotices();
         for (const automation::Notice& notice : notices) {
@@ -425,9 +498,14 @@ void Tray::ShowMenu() {
         tables = Background() ? automation::TableMenuItems(play_->Tables(), automation::OpenTableTitles())
                               : automation::TableMenuItems(TableInUse(), automation::OpenTableTitles());
     }
-    if (table_ && play_) rows.push_back({commandBackground, "后台挂机（不占用鼠标）", Background(), [this] { ToggleBackground(); }});
+    if (table_ && play_) {
+        rows.push_back({commandBackground, "后台挂机（不占用鼠标）", Background(), [this] { ToggleBackground(); }});
+        rows.push_back({commandMouseFallBack, "读不到画面时改用鼠标", play_->MouseFallBackAllowed(),
+                        [this] { ToggleMouseFallBack(); }});
+    }
     std::vector<std::pair<UINT, automation::PlayLimits>> limitChoices;
     if (table_ && play_) rows.push_back({commandLimits, "结束条件"});
+    if (table_ && play_) rows.push_back({commandTestAlert, "测试提醒", false, [this] { TestAlert(); }});
     if (record_) {
         rows.push_back({});
         rows.push_back({commandShowRecord, "查看记录", false,
@@ -517,6 +595,79 @@ void Tray::AppendLimitsMenu(HMENU menu, std::vector<std::pair<UINT, automation::
     AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), WideFromGbk("结束条件").c_str());
 }
 
+void Tray::Alerts(Alerter* alerter, const automation::AlertSettings& settings) {
+    alerter_ = alerter;
+    alertSound_ = settings.sound;
+    noRoundMinutes_ = settings.noRoundMinutes;
+}
+
+bool Tray::Alerting() const { return alertSound_ || (alerter_ && alerter_->HasAddress()); }
+
+// Each cause once until it goes away, at most six an hour: the gate decides.
+void Tray::Alert(const std::string& key, const automation::Notice& notice) {
+    for (const automation::AlertSend& send : alertGate_.Raise(key, GetTickCount64())) {
+        const automation::Notice told =
+            send.kind == automation::AlertSend::Kind::Alert
+                ? notice
+                : automation::MakeNotice(automation::NoticeKind::AlertsHeldBack,
+                                         "一小时内已经提醒了 6 次，这一小时余下的提醒先不发，挂机照常进行。");
+        if (alertSound_) MessageBeep(MB_ICONWARNING);
+        if (alerter_ && alerter_->HasAddress()) alerter_->Send(Utf8Of(told.title), Utf8Of(told.text));
+    }
+}
+
+// Once a second while playing: what has lasted long enough to call the player.
+void Tray::WatchForAlerts() {
+    using automation::NoticeCause;
+    const std::uint64_t now = GetTickCount64();
+    std::optional<automation::Notice> missing;
+    for (const automation::TableNotice& held : ActiveNotices()) {
+        if (held.notice.cause == NoticeCause::TableNotFound && !missing) missing = held.notice;
+    }
+    const bool screenLocked = automation::ScreenLocked();
+    notFound_.Seen(missing.has_value(), now);
+    locked_.Seen(screenLocked, now);
+    if (!missing) alertGate_.Over("notfound");
+    if (!screenLocked) alertGate_.Over("locked");
+    if (missing && notFound_.Due(now, notFoundAlertMs)) Alert("notfound", *missing);
+    if (locked_.Due(now, lockedAlertMs)) {
+        Alert("locked", automation::MakeNotice(automation::NoticeKind::ScreenLocked,
+                                               "屏幕锁定已经 10 分钟了：锁定时本工具不能点击，解锁后才接着挂机。"));
+    }
+    if (stall_.NoRoundDue(now, noRoundMinutes_)) {
+        const automation::Notice stalled = automation::MakeNotice(
+            automation::NoticeKind::NoRoundPlayed,
+            "挂机已经 " + std::to_string(noRoundMinutes_) +
+                " 分钟没有点击（或发送）一局了：游戏桌可能断线、被挡住或卡住了，请看看。");
+        Show({stalled});
+        Alert("noround", stalled);
+    }
+}
+
+// A test's outcome is a notice; every outcome goes to the record, never the address.
+void Tray::OnAlertOutcome(LPARAM outcome) {
+    const std::unique_ptr<Alerter::Outcome> told(reinterpret_cast<Alerter::Outcome*>(outcome));
+    if (!told) return;
+    const Text failure = told->sent ? Text() : AlertFailure(*told);
+    if (record_) {
+        record_->AlertTold((told->test ? Text("测试，") : Text()) +
+                           (told->sent ? Text("已发送") : "发送失败：" + failure + (told->retrying ? "，一分钟后再试一次" : "")));
+    }
+    if (!told->test) return;
+    Show({told->sent ? automation::MakeNotice(automation::NoticeKind::AlertSent, "测试提醒已经送到提醒服务，请看看手机有没有收到。")
+                     : automation::MakeNotice(automation::NoticeKind::AlertFailed, "提醒发送失败：" + failure + "。")});
+}
+
+void Tray::TestAlert() {
+    if (!alerter_ || !alerter_->HasAddress()) {
+        Show({automation::MakeNotice(automation::NoticeKind::AlertFailed,
+                                     "提醒发送失败：没有设置提醒地址。请在 VeskAutoPlay.ini 的 [Alerts] 下写一行 Url=…"
+                                     "（见使用说明第十八节），再重新打开本工具。")});
+        return;
+    }
+    alerter_->Send(Utf8Of("测试提醒"), Utf8Of("这是 Vesk棋牌挂机辅助 的测试提醒：挂机停下或卡住时，你会这样收到提醒。"), true);
+}
+
 // Written down, and while playing counted from now for the limit that changed.
 void Tray::ChooseLimits(const automation::PlayLimits& limits, const Text& words) {
     const bool roundsChanged = limits.rounds != table_->Limits().rounds;
@@ -584,6 +735,23 @@ void Tray::ToggleBackground() {
     // Each background play is told from its start: the counts and notices of an earlier one are over.
     background_ = automation::BackgroundStatus();
     TablesChosen(notSaved);
+}
+
+// The mouse only with the player's word: for the tables that start from now on, and written down.
+void Tray::ToggleMouseFallBack() {
+    const bool allowed = !play_->MouseFallBackAllowed();
+    play_->AllowMouseFallBack(allowed);
+    const std::optional<automation::Notice> notSaved = table_->ChooseMouseFallBack(allowed);
+    if (record_) record_->ChoiceSaved(allowed ? "读不到画面时改用鼠标" : "读不到画面时不用鼠标");
+    if (notSaved) Show({*notSaved});
+}
+
+void Tray::LookForQuietTables() {
+    if (!Background()) return;
+    const std::vector<automation::Notice> quiet = background_.LookForQuietTables(GetTickCount64());
+    if (quiet.empty()) return;
+    ShowTooltip();
+    Show(quiet);
 }
 
 // The choice handed to the play, the tooltip and the notices; `notSaved` when it could not be written down.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "automation/core/Alerts.h"
 #include "automation/core/BackgroundPlay.h"
 #include "automation/core/HotKeys.h"
 #include "automation/core/PlayLimits.h"
@@ -22,6 +23,10 @@ constexpr wchar_t trayWindowClass[] = L"VeskAutoPlayTray";
 
 class TableChoice;
 class PlayRecorder;
+class Alerter;
+
+// What became of a message to the player's phone, from the sender's thread to the icon's window.
+constexpr UINT alertOutcomeMessage = WM_APP + 3;
 namespace automation {
 class Play;
 }
@@ -42,6 +47,9 @@ public:
     // The record of play: told what the icon knows (the notices, the choices, why play or the program ends),
     // and opened from the menu.
     void Record(PlayRecorder* record);
+    // Alerts to the player who is away, as `settings` ([Alerts]) say: a sound, and a message through
+    // `alerter` (none without an address).
+    void Alerts(Alerter* alerter, const automation::AlertSettings& settings);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,6 +61,8 @@ private:
     void OpenWithSystemProgram(const wchar_t* program, bool inSystemFolder, const std::wstring& path);
     void ChooseTable(const Text& title);
     void ToggleBackground();
+    void ToggleMouseFallBack();
+    void LookForQuietTables();
     void TablesChosen(const std::optional<automation::Notice>& notSaved);
     bool Background() const;
     Text Tooltip() const;
@@ -68,6 +78,11 @@ private:
     void EndByLimit();
     void AppendLimitsMenu(HMENU menu, std::vector<std::pair<UINT, automation::PlayLimits>>& choices);
     void ChooseLimits(const automation::PlayLimits& limits, const Text& words);
+    bool Alerting() const;
+    void Alert(const std::string& key, const automation::Notice& notice);
+    void WatchForAlerts();
+    void OnAlertOutcome(LPARAM outcome);
+    void TestAlert();
 
     HWND owner_;
     TableChoice* table_;
@@ -88,6 +103,14 @@ private:
     automation::PlayEnd nextEnd_ = automation::PlayEnd::Player;
     Text nextEndWords_;
     Text left_;
+    // Alerts: the sender, the sound, the rules, and the watches of what lasts.
+    Alerter* alerter_ = nullptr;
+    bool alertSound_ = false;
+    std::uint32_t noRoundMinutes_ = 30;
+    automation::AlertGate alertGate_;
+    automation::StallWatch stall_;
+    automation::LastingCondition notFound_, locked_;
+    bool alertWatching_ = false;  // from a start from idle to the stop
     // The keys registered, as the player wrote them.
     std::optional<automation::HotKey> stopKey_, startKey_;
 };

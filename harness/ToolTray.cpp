@@ -29,10 +29,14 @@ bool ToolTray::ChooseTable(int index) const {
 
 bool ToolTray::ToggleBackground() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
 
-bool ToolTray::ShowRecord() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
+bool ToolTray::ShowRecord() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
+
+bool ToolTray::ToggleMouseFallBack() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
+
+bool ToolTray::TestAlert() const { return MenuKeys({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}); }
 
 bool ToolTray::ChooseLimit(int index) const {
-    std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT};
+    std::vector<WORD> keys = {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RIGHT};
     keys.insert(keys.end(), index, VK_DOWN);
     keys.push_back(VK_RETURN);
     return MenuKeys(keys);

@@ -22,11 +22,14 @@ public:
     bool ChooseTable(int index) const;
     // Through the menu the same way: 后台挂机（不占用鼠标）, which follows 选择游戏桌.
     bool ToggleBackground() const;
-    // 查看记录, the first item after 结束条件.
-    bool ShowRecord() const;
-    // 结束条件, which follows the background item, then the item `index` of its submenu (separators not
-    // counted: 0 不限局数 … 4 500 局, 5 不限时间 … 9 8 小时).
+    // The menu's rows in order: 显示主窗口, 选择游戏桌, 后台挂机（不占用鼠标）, 读不到画面时改用鼠标, 结束条件,
+    // 测试提醒, then 查看记录 and 打开记录文件夹, then 退出.
+    bool ToggleMouseFallBack() const;
+    // 结束条件, then the item `index` of its submenu (separators not counted: 0 不限局数 … 4 500 局, 5 不限时间 …
+    // 9 8 小时).
     bool ChooseLimit(int index) const;
+    bool TestAlert() const;
+    bool ShowRecord() const;
 
 private:
     bool MenuKeys(const std::vector<WORD>& keys) const;

@@ -16,8 +16,9 @@ namespace vesk::automation {
 namespace {
 
 // The tooltip's problem line goes first to what stops play.
-const NoticeCause problemOrder[] = {NoticeCause::NeedPin, NoticeCause::PictureUnreadable, NoticeCause::TableNotFound,
-                                    NoticeCause::TableGone, NoticeCause::TableHung, NoticeCause::NoEffect};
+const NoticeCause problemOrder[] = {NoticeCause::NeedPin,   NoticeCause::PictureUnreadable, NoticeCause::TableNotFound,
+                                    NoticeCause::TableGone, NoticeCause::TableHung,         NoticeCause::NoEffect,
+                                    NoticeCause::QuietTable};
 
 // Notice titles hold 63 characters; the table's own words leave room for the notice's.
 constexpr std::size_t titleInNotice = 30;
@@ -28,7 +29,38 @@ Text Clock(TimeOfDay at) {
     return text;
 }
 
+// The digits right before `after`, or right after `before` up to `after` (spaces around them dropped).
+std::optional<Text> NumberBefore(const Text& title, const Text& after) {
+    const std::size_t at = title.find(after);
+    if (at == Text::npos) return std::nullopt;
+    std::size_t begin = at;
+    while (begin > 0 && title[begin - 1] >= '0' && title[begin - 1] <= '9') --begin;
+    if (begin == at) return std::nullopt;
+    return title.substr(begin, at - begin);
+}
+
+std::optional<Text> NumberBetween(const Text& title, const Text& before, const Text& after) {
+    const std::size_t from = title.rfind(before);
+    if (from == Text::npos) return std::nullopt;
+    const std::size_t to = title.find(after, from + before.size());
+    if (to == Text::npos) return std::nullopt;
+    Text number;
+    for (std::size_t i = from + before.size(); i < to; ++i) {
+        if (title[i] >= '0' && title[i] <= '9') number += title[i];
+        else if (title[i] != ' ') return std::nullopt;
+    }
+    if (number.empty()) return std::nullopt;
+    return number;
+}
+
 }  // namespace
+
+Text ShortTableName(const Text& title) {
+    const std::optional<Text> room = NumberBefore(title, "入场");
+    const std::optional<Text> table = NumberBetween(title, "第", "桌");
+    if (room && table) return *room + "场第" + *table + "桌";
+    return ShortenTitle(title, 12);
+}
 
 PictureCheck::Verdict PictureCheck::Look(const PictureLook& look) {
     const bool fault = !look.painted || (look.uncovered && look.picture != look.screen);
@@ -65,7 +97,46 @@ std::vector<Notice> BackgroundStatus::Started(std::vector<Text> tables) {
     tables_ = std::move(tables);
     stopped_.clear();
     active_.clear();
+    tableRounds_.clear();
+    lastRoundMs_.clear();
+    fellBack_.clear();
     return {};
+}
+
+void BackgroundStatus::StartedAt(std::uint64_t nowMs) {
+    startMs_ = nowMs;
+    lastRoundMs_.clear();
+}
+
+void BackgroundStatus::RoundAt(const Text& title, std::uint64_t nowMs) {
+    lastRoundMs_[title] = nowMs;
+    Clear(title, NoticeCause::QuietTable);
+}
+
+std::vector<Notice> BackgroundStatus::LookForQuietTables(std::uint64_t nowMs) {
+    if (phase_ != Phase::Playing) return {};
+    std::vector<Notice> notices;
+    for (const Text& title : tables_) {
+        if (std::find(stopped_.begin(), stopped_.end(), title) != stopped_.end()) continue;
+        const auto own = lastRoundMs_.find(title);
+        const std::uint64_t since = own == lastRoundMs_.end() ? startMs_ : own->second;
+        if (nowMs < since + quietTableMs) continue;
+        // Quiet while another table played: a table that does not take the clicks, not a quiet room.
+        const bool othersPlayed = std::any_of(lastRoundMs_.begin(), lastRoundMs_.end(), [&](const auto& round) {
+            return round.first != title && round.second > since;
+        });
+        if (!othersPlayed) continue;
+        const Text shown = ShortenTitle(title, titleInNotice);
+        for (Notice& n : Raise(title, NoticeCause::QuietTable,
+                               MakeNotice(NoticeKind::QuietTable,
+                                          "后台挂机已经 " + std::to_string(quietTableMs / 60'000) +
+                                              " 分钟，别的游戏桌在玩，这张一局也没有：它可能断线、弹出了窗口，或者游戏不接受"
+                                              "后台点击。\n请把它露出来看看；它有一局后这条提示就解除。",
+                                          shown))) {
+            notices.push_back(std::move(n));
+        }
+    }
+    return notices;
 }
 
 void BackgroundStatus::TablesChosen(std::vector<Text> tables) {
@@ -128,11 +199,21 @@ std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event,
                                     "这张游戏桌的窗口被隐藏了（不是最小化），不挂它。\n它重新显示后会自动继续。",
                                     shown));
         case TableEvent::FellBack:
+            fellBack_ = title;
             return Raise(title, NoticeCause::PictureUnreadable,
                          MakeNotice(NoticeKind::PictureUnreadable,
-                                    "这个游戏不给出游戏桌的画面，或画面和屏幕上的不一样，无法后台挂机。\n这张游戏桌改为前台"
-                                    "挂机：会移动鼠标点击，游戏桌需窗口固定在屏幕左上角，不能被遮住。",
+                                    "这个游戏不给出游戏桌的画面，或画面和屏幕上的不一样，无法后台挂机。\n你勾了“读不到画面时"
+                                    "改用鼠标”：这张游戏桌马上改用鼠标点击，游戏桌需窗口固定在屏幕左上角，不能被遮住。",
                                     shown));
+        case TableEvent::StoppedNoMouse: {
+            if (std::find(stopped_.begin(), stopped_.end(), title) == stopped_.end()) stopped_.push_back(title);
+            return Raise(title, NoticeCause::PictureUnreadable,
+                         MakeNotice(NoticeKind::PictureUnreadable,
+                                    "这个游戏不给出游戏桌的画面，无法后台挂机，这张游戏桌已停止；鼠标没有被动过。\n要玩它："
+                                    "在图标菜单中去掉“后台挂机（不占用鼠标）”的勾，改用前台挂机；或者勾上“读不到画面时"
+                                    "改用鼠标”，再点开始挂机。",
+                                    shown));
+        }
         case TableEvent::StoppedNoRead: {
             if (std::find(stopped_.begin(), stopped_.end(), title) == stopped_.end()) stopped_.push_back(title);
             return Raise(title, NoticeCause::PictureUnreadable,
@@ -149,6 +230,7 @@ std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event,
                                         "有反应，请在图标菜单中取消“后台挂机（不占用鼠标）”，改用前台挂机。"));
         case TableEvent::RoundPosted:
             ++posted_;
+            ++tableRounds_[title];
             lastRound_ = at;
             Clear(title, NoticeCause::TableNotFound);
             Clear(title, NoticeCause::TableGone);
@@ -159,6 +241,7 @@ std::vector<Notice> BackgroundStatus::Table(const Text& title, TableEvent event,
 
 std::vector<Notice> BackgroundStatus::RoundClicked(TimeOfDay at) {
     ++clicked_;
+    if (!fellBack_.empty()) ++tableRounds_[fellBack_];
     lastRound_ = at;
     return {};
 }
@@ -181,10 +264,22 @@ Text BackgroundStatus::Tooltip() const {
             break;
         case Phase::Stopped: tip += (endWhy_.empty() ? "已结束后台挂机，" : "已结束后台挂机：" + endWhy_ + "，") + rounds; break;
     }
+    // Each table's own count, so that one without rounds stands out beside the others.
+    if (phase_ != Phase::NotStarted && !tables_.empty()) {
+        Text counts;
+        for (const Text& title : tables_) {
+            const auto it = tableRounds_.find(title);
+            counts += (counts.empty() ? "" : "，") + ShortTableName(title) + " " +
+                      std::to_string(it == tableRounds_.end() ? 0 : it->second) + "局";
+        }
+        const std::size_t room = 127 - std::min<std::size_t>(127, GbkCharacters(tip) + 1);
+        if (room > 0) tip += "\n" + ShortenTitle(counts, room);
+    }
     for (NoticeCause cause : problemOrder) {
         for (const auto& [key, notice] : active_) {
             if (key.second != cause) continue;
             const std::size_t room = 127 - std::min<std::size_t>(127, GbkCharacters(tip) + 1);
+            if (room == 0) return tip;
             return tip + "\n" + ShortenTitle(notice.title, room);
         }
     }

@@ -63,6 +63,7 @@ enum class TableEvent : std::uint8_t {
     Hidden,         // hidden (not minimised): not played until shown again; the run waits
     FellBack,       // the picture cannot be read: the table is played in the foreground from now on
     StoppedNoRead,  // the picture cannot be read and another table already plays in the foreground
+    StoppedNoMouse, // the picture cannot be read and the player has not allowed the mouse for it
     NoEffect,       // the trigger still showed after the last rounds
     RoundPosted,    // both clicks of a round posted to the table
     NotAnswering,   // the table's window does not answer (its program hangs): neither read nor clicked
@@ -79,6 +80,15 @@ public:
     void TablesChosen(std::vector<Text> tables);
     // The start found no probe point learnt from a pin: nothing plays.
     std::vector<Notice> NeedPin();
+    // A steady count of milliseconds for the watch of quiet tables: the start of play, and each table's round.
+    void StartedAt(std::uint64_t nowMs);
+    void RoundAt(const Text& title, std::uint64_t nowMs);
+    bool Playing() const { return phase_ == Phase::Playing; }
+    // The table that fell back to the mouse, whose the mouse's rounds are; empty for none.
+    const Text& FellBackTable() const { return fellBack_; }
+    // Looked at now and then while playing: each table that has had no round for `quietTableMs` of play while
+    // another table played meanwhile, named once until its next round.
+    std::vector<Notice> LookForQuietTables(std::uint64_t nowMs);
     // Play ended; `why` (GBK) given in the tooltip when it was not the player's doing.
     std::vector<Notice> Stopped(Text why = {});
     // What a limit leaves of play ("还剩 37 局", GBK), shown while playing; empty for no limit.
@@ -107,8 +117,19 @@ private:
     std::uint32_t clicked_ = 0;
     std::optional<TimeOfDay> lastRound_;
     Text endWhy_, left_;
+    std::map<Text, std::uint32_t> tableRounds_;  // each table's rounds of this play, posted or clicked
+    Text fellBack_;                              // the table that plays with the mouse, whose clicks these are
+    std::uint64_t startMs_ = 0;
+    std::map<Text, std::uint64_t> lastRoundMs_;
     std::map<std::pair<Text, NoticeCause>, Notice> active_;
 };
+
+// How long a table may go without a round while another plays before the player is told.
+constexpr std::uint64_t quietTableMs = 10 * 60'000;
+
+// A table's name as the tooltip's count gives it: "1000场第1桌" for a table of the client's rooms, else the
+// title shortened (GBK).
+Text ShortTableName(const Text& title);
 
 // Where the view's own pixels for a screen point lie: the table's layout point (through its scale) under the
 // screen point `screen`, the view's client origin being at `viewOrigin`; none when that is outside the view.

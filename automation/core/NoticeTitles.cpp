@@ -3,7 +3,7 @@
 namespace vesk::automation {
 
 // One line a notice, read by tests/scripts/check-guide-texts: keep each entry on a line of its own.
-const NoticeTitle noticeTitles[29] = {
+const NoticeTitle noticeTitles[34] = {
     {NoticeKind::TableNotFound, NoticeCause::TableNotFound, "未找到游戏桌“%s”"},
     {NoticeKind::TableClosed, NoticeCause::TableGone, "游戏桌窗口已关闭"},
     {NoticeKind::TableHidden, NoticeCause::TableGone, "游戏桌窗口被最小化或隐藏"},
@@ -33,6 +33,11 @@ const NoticeTitle noticeTitles[29] = {
     {NoticeKind::RecordNotWritten, NoticeCause::RecordFault, "无法写入记录"},
     {NoticeKind::LimitReached, NoticeCause::PlayLimit, "已达到结束条件，已结束挂机"},
     {NoticeKind::HotKeyTaken, NoticeCause::HotKey, "快捷键已被其他程序占用"},
+    {NoticeKind::QuietTable, NoticeCause::QuietTable, "“%s”很久没有一局了"},
+    {NoticeKind::NoRoundPlayed, NoticeCause::NoRound, "很久没有点击一局了"},
+    {NoticeKind::AlertSent, NoticeCause::Alert, "提醒已发送"},
+    {NoticeKind::AlertFailed, NoticeCause::Alert, "提醒发送失败"},
+    {NoticeKind::AlertsHeldBack, NoticeCause::Alert, "提醒太多，这一小时余下的先不发"},
 };
 
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle) {

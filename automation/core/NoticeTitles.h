@@ -36,7 +36,12 @@ enum class NoticeKind : std::uint8_t {
     BackgroundHidden,
     RecordNotWritten,
     LimitReached,
-    HotKeyTaken
+    HotKeyTaken,
+    QuietTable,
+    NoRoundPlayed,
+    AlertSent,
+    AlertFailed,
+    AlertsHeldBack
 };
 
 struct NoticeTitle {
@@ -46,7 +51,7 @@ struct NoticeTitle {
     const char* title;
 };
 
-extern const NoticeTitle noticeTitles[29];
+extern const NoticeTitle noticeTitles[34];
 
 // A notice of `kind` with its title from the table ("%s" filled with `tableTitle`) and `text`.
 Notice MakeNotice(NoticeKind kind, Text text, const Text& tableTitle = {});

@@ -226,6 +226,8 @@ PlayRecord::Lines PlayRecord::FellBack(Moment at, const Text& table) {
 
 PlayRecord::Lines PlayRecord::ChoiceSaved(Moment at, const Text& what) { return {{at.clock, {}, "已选择：" + what}}; }
 
+PlayRecord::Lines PlayRecord::AlertTold(Moment at, const Text& what) { return {{at.clock, {}, "手机提醒：" + what}}; }
+
 std::vector<Text> PlayRecord::TablesPlaying() const {
     std::vector<Text> tables;
     for (const auto& [table, tally] : tallies_) tables.push_back(table);

@@ -103,6 +103,8 @@ public:
     Lines FellBack(Moment at, const Text& table);
     // A choice made in the icon's menu (`what`, GBK, says which); it is written down as the settings are.
     Lines ChoiceSaved(Moment at, const Text& what);
+    // What became of a message to the player's phone: `what` (GBK) never holds its address.
+    Lines AlertTold(Moment at, const Text& what);
 
     bool Playing() const { return !tallies_.empty(); }
     std::vector<Text> TablesPlaying() const;

@@ -48,7 +48,10 @@ enum class NoticeCause {
     TableHung,          // a table's window does not answer
     RecordFault,        // the record of play cannot be written
     PlayLimit,          // a limit the player set ended play
-    HotKey              // a key to start or stop play cannot be had
+    HotKey,             // a key to start or stop play cannot be had
+    QuietTable,         // a table of background play had no round while another played
+    NoRound,            // play ran a long time without a round
+    Alert               // what became of a message to the player's phone
 };
 
 // How the table's process runs beside ours. Denied: it refused to show its rights, which an elevated process

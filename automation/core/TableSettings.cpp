@@ -84,6 +84,10 @@ Text Reason(const TableSettings& settings, std::uint32_t systemError) {
         case SettingsFault::BadHours: return "Hours 应是 0 到 72 的整数";
         case SettingsFault::BadStopAt: return "StopAt 应是 07:30 这样的时间（00:00 到 23:59）";
         case SettingsFault::BadKey: return "快捷键应写成 Ctrl+Alt+S 这样，或写 None（不用快捷键）";
+        case SettingsFault::BadAlertUrl: return AlertUrlFaultWords(settings.alertUrlFault);
+        case SettingsFault::BadAlertBody: return AlertUrlFaultWords(settings.alertUrlFault, true);
+        case SettingsFault::BadNoRoundMinutes: return "NoRoundMinutes 应是 0 到 1440 的整数（0 是不提醒）";
+        case SettingsFault::BadSound: return "Sound 应是 0 或 1";
         case SettingsFault::None: break;
     }
     return "";
@@ -170,6 +174,34 @@ SettingsFault ReadLimitOrKey(bool limits, std::string_view key, std::string_view
     return SettingsFault::None;
 }
 
+// An [Alerts] line into `alerts`; the fault of a bad value, else none, with the reason of a bad Url or Body in
+// `why`. `gbk`: the file is GBK, whose bytes a Body would carry to a service that reads UTF-8.
+SettingsFault ReadAlert(std::string_view key, std::string_view value, bool gbk, AlertSettings& alerts,
+                        AlertUrlFault& why) {
+    if (SameName(key, "Sound")) {
+        const auto sound = WholeNumber(value, 1);
+        if (!sound) return SettingsFault::BadSound;
+        alerts.sound = *sound == 1;
+    } else if (SameName(key, "NoRoundMinutes")) {
+        const auto minutes = WholeNumber(value, maxNoRoundMinutes);
+        if (!minutes) return SettingsFault::BadNoRoundMinutes;
+        alerts.noRoundMinutes = *minutes;
+    } else if (SameName(key, "Url") || SameName(key, "Body")) {
+        const bool body = SameName(key, "Body");
+        std::optional<std::string>& to = body ? alerts.body : alerts.url;
+        if (value.empty()) {
+            to.reset();
+            return SettingsFault::None;
+        }
+        why = body ? CheckAlertBody(value) : CheckAlertUrl(value);
+        const auto nonAscii = [](char c) { return (static_cast<std::uint8_t>(c) & 0x80) != 0; };
+        if (body && gbk && std::any_of(value.begin(), value.end(), nonAscii)) why = AlertUrlFault::BadCharacter;
+        if (why != AlertUrlFault::None) return body ? SettingsFault::BadAlertBody : SettingsFault::BadAlertUrl;
+        to = std::string(value);
+    }
+    return SettingsFault::None;
+}
+
 void AppendValue(std::string& file, std::string_view key, std::string_view value) {
     // Quoted only where the reader would otherwise change it: spaces at an end, or quotes around it.
     const bool quote = Unquote(Trim(value)) != value;
@@ -187,7 +219,7 @@ TableSettings ReadTableSettings(ByteView file) {
     const TextFile text = SplitTextFile(file);
     if (text.nulLine != 0) return Fault(SettingsFault::NotText, text.nulLine, text.encoding);
     const TextEncoding titleEncoding = text.encoding == TextEncoding::Gbk ? TextEncoding::Gbk : TextEncoding::Utf8;
-    enum class Section { Other, Table, Play, Limits, Keys } section = Section::Other;
+    enum class Section { Other, Table, Play, Limits, Keys, Alerts } section = Section::Other;
     TableSettings settings;
     settings.encoding = titleEncoding;
     settings.fileEncoding = text.encoding;
@@ -201,7 +233,9 @@ TableSettings ReadTableSettings(ByteView file) {
                       : SameName(*name, "Play")   ? Section::Play
                       : SameName(*name, "Limits") ? Section::Limits
                       : SameName(*name, "Keys")   ? Section::Keys
+                      : SameName(*name, "Alerts") ? Section::Alerts
                                                   : Section::Other;
+            if (section == Section::Alerts) settings.alerts.present = true;
             continue;
         }
         const std::size_t equals = line.find('=');  // never a GBK pair's byte: those are 0x40 and up
@@ -213,13 +247,20 @@ TableSettings ReadTableSettings(ByteView file) {
                 settings.mode = SameName(value, "background") ? PlayMode::Background : PlayMode::Foreground;
             } else if (SameName(key, "ProbeInView")) {
                 settings.probeInView = ProbePoint(value);
+            } else if (SameName(key, "FallBack")) {
+                settings.mouseFallBack = SameName(value, "mouse");
             }
             continue;
         }
-        if (section == Section::Limits || section == Section::Keys) {
-            const SettingsFault fault = ReadLimitOrKey(section == Section::Limits, key, value, settings);
+        if (section == Section::Limits || section == Section::Keys || section == Section::Alerts) {
+            AlertUrlFault why = AlertUrlFault::None;
+            const SettingsFault fault =
+                section == Section::Alerts
+                    ? ReadAlert(key, value, text.encoding == TextEncoding::Gbk, settings.alerts, why)
+                    : ReadLimitOrKey(section == Section::Limits, key, value, settings);
             if (fault != SettingsFault::None && settings.fault == SettingsFault::None) {
                 settings.fault = fault;
+                settings.alertUrlFault = why;
                 faultLine = lineNumber;
             }
             continue;
@@ -256,12 +297,13 @@ std::string TableSettingsFile(std::optional<std::string_view> utf8Title) {
 std::string SettingsFile(const SettingsToWrite& settings) {
     std::string file = "\xEF\xBB\xBF[Table]\r\n";
     for (const std::string& title : settings.utf8Titles) AppendValue(file, "Title", title);
-    if (settings.mode == PlayMode::Background || settings.probeInView) {
+    if (settings.mode == PlayMode::Background || settings.probeInView || settings.mouseFallBack) {
         file += "[Play]\r\n";
         file += settings.mode == PlayMode::Background ? "Mode=background\r\n" : "Mode=foreground\r\n";
         if (const auto& p = settings.probeInView) {
             file += "ProbeInView=" + std::to_string(p->x) + "," + std::to_string(p->y) + "\r\n";
         }
+        if (settings.mouseFallBack) file += "FallBack=mouse\r\n";
     }
     const PlayLimits& limits = settings.limits;
     if (limits.rounds || limits.hours || limits.stopAt) {
@@ -279,6 +321,15 @@ std::string SettingsFile(const SettingsToWrite& settings) {
         const auto keyText = [](const std::optional<HotKey>& key) { return key ? HotKeyText(*key) : Text("None"); };
         if (settings.stopKey) file += "Stop=" + keyText(*settings.stopKey) + "\r\n";
         if (settings.startKey) file += "Start=" + keyText(*settings.startKey) + "\r\n";
+    }
+    // Written back as read whenever the file had it: the address holds the player's secret key, which no menu
+    // could give back once a save of another choice had lost it.
+    if (const AlertSettings& alerts = settings.alerts; alerts.present) {
+        file += "[Alerts]\r\n";
+        file += alerts.sound ? "Sound=1\r\n" : "Sound=0\r\n";
+        if (alerts.url) AppendValue(file, "Url", *alerts.url);
+        if (alerts.body) AppendValue(file, "Body", *alerts.body);
+        file += "NoRoundMinutes=" + std::to_string(alerts.noRoundMinutes) + "\r\n";
     }
     return file;
 }
@@ -300,6 +351,9 @@ Notice SettingsFaultNotice(std::string_view fileName, const TableSettings& setti
     } else if (settings.fault == SettingsFault::BadRounds || settings.fault == SettingsFault::BadHours ||
                settings.fault == SettingsFault::BadStopAt) {
         then = "这一项不限；结束条件也可以在图标菜单“结束条件”中选择。";
+    } else if (settings.fault == SettingsFault::BadAlertUrl || settings.fault == SettingsFault::BadAlertBody ||
+               settings.fault == SettingsFault::BadNoRoundMinutes || settings.fault == SettingsFault::BadSound) {
+        then = "这一行不用；提醒的设置见使用说明第十八节。";
     }
     return MakeNotice(NoticeKind::SettingsLineDropped, where + "：" + Reason(settings, systemError) +
                                                      "，这一行没有读取。\n其余的设置照旧（" + kept + "）。" + then);

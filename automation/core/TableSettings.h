@@ -6,6 +6,7 @@
 //   [Play]
 //   Mode=background
 //   ProbeInView=336,638
+//   FallBack=mouse
 //   [Limits]
 //   Rounds=100
 //   Hours=2
@@ -13,6 +14,10 @@
 //   [Keys]
 //   Stop=Ctrl+Alt+S
 //   Start=None
+//   [Alerts]
+//   Sound=1
+//   Url=https://sctapi.ftqq.com/KEY.send?title={title}&desp={text}
+//   NoRoundMinutes=30
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "automation/core/Alerts.h"
 #include "automation/core/BackgroundPlay.h"
 #include "automation/core/HotKeys.h"
 #include "automation/core/PlayLimits.h"
@@ -47,6 +53,10 @@ enum class SettingsFault : std::uint8_t {
     BadHours,       // [Limits] Hours not a whole number from 0 to maxLimitHours
     BadStopAt,      // [Limits] StopAt not a time of day
     BadKey,         // [Keys] a key that cannot be read
+    BadAlertUrl,    // [Alerts] Url refused by CheckAlertUrl, the reason in alertUrlFault
+    BadAlertBody,   // [Alerts] Body refused by CheckAlertBody, the reason in alertUrlFault
+    BadNoRoundMinutes,  // [Alerts] NoRoundMinutes not a whole number from 0 to maxNoRoundMinutes
+    BadSound,       // [Alerts] Sound neither 0 nor 1
 };
 
 struct TableSettings {
@@ -61,9 +71,12 @@ struct TableSettings {
     std::vector<std::size_t> moreTitleLines;  // the line of each of them
     PlayMode mode = PlayMode::Foreground;
     std::optional<Point> probeInView;  // learnt from a pin: where the view shows the probe, in its layout
+    bool mouseFallBack = false;        // [Play] FallBack=mouse: an unreadable table may be played with the mouse
     PlayLimits limits;                 // [Limits]: none unless set
     // [Keys]: absent, the default key; an empty key inside, "None".
     std::optional<std::optional<HotKey>> stopKey, startKey;
+    AlertSettings alerts;  // [Alerts]
+    AlertUrlFault alertUrlFault = AlertUrlFault::None;  // why, when the fault is BadAlertUrl or BadAlertBody
 };
 
 // Sections and keys in any case; blank lines, ";" and "#" comments, other sections and keys ignored. The
@@ -71,8 +84,10 @@ struct TableSettings {
 // over, the first such one named as the fault, and everything else of the file still holds. [Play] Mode is
 // "background" or else the foreground; ProbeInView is two whole numbers "x,y" from 0 to 10000, else unknown.
 // [Limits] Rounds (0 to 100000) and Hours (0 to 72), 0 or empty for none, StopAt "HH:MM" (empty for none);
-// [Keys] Stop and Start as ParseHotKey reads them. A bad value there drops its line as a bad Title does. Spaces around a value go; a value in double quotes keeps
-// what is inside.
+// [Keys] Stop and Start as ParseHotKey reads them. [Alerts] Sound 0 or 1, Url as CheckAlertUrl and Body as
+// CheckAlertBody take them (in a GBK file a Body of ASCII only: it is sent as UTF-8), empty for none,
+// NoRoundMinutes 0 to 1440, 0 or empty for never. A bad value there drops its line as a bad Title does. Spaces
+// around a value go; a value in double quotes keeps what is inside.
 TableSettings ReadTableSettings(ByteView file);
 
 // What the program writes: UTF-8 titles, the first being foreground play's (none: the default table).
@@ -80,12 +95,14 @@ struct SettingsToWrite {
     std::vector<std::string> utf8Titles;
     PlayMode mode = PlayMode::Foreground;
     std::optional<Point> probeInView;
+    bool mouseFallBack = false;
     PlayLimits limits;
     std::optional<std::optional<HotKey>> stopKey, startKey;  // written back only when the file had them
+    AlertSettings alerts;  // written back only when the file had the section, the player's address with its key
 };
 // The whole file, UTF-8 with a byte-order mark and CRLF line ends. [Play] is written only once background
 // play has been chosen or a probe point learnt for it, so that a file of foreground play stays as it was;
-// [Limits] only with a limit, [Keys] only with a key the player wrote.
+// [Limits] only with a limit, [Keys] only with a key the player wrote, [Alerts] only when the file had it.
 std::string SettingsFile(const SettingsToWrite& settings);
 
 // The whole file for `utf8Title`, UTF-8 with a byte-order mark and CRLF line ends; without a title, the

@@ -273,7 +273,7 @@ void Play::StartBackgroundRun(const Text& title) {
                         FALSE, 0);
         run->previousWorker.reset(copy);
     }
-    run->background = Run::Background{*probeInView_, foregroundRun_};
+    run->background = Run::Background{*probeInView_, foregroundRun_, mayUseMouse_};
     run->UseView(FindGameView(title));
     runs_.push_back(run);
     run->KeepWorker(StartBackgroundWorker(run));

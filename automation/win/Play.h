@@ -160,6 +160,7 @@ public:
     struct Background {
         Point probeInView;
         std::shared_ptr<std::atomic<const Run*>> foregroundRun;
+        bool mayUseMouse = false;  // the player allowed the fall back to the mouse for an unreadable picture
     };
     std::optional<Background> background;
     std::atomic<bool> fellBack{false};  // played in the foreground from now on
@@ -212,6 +213,10 @@ public:
     void UseTables(std::vector<Text> titles);
     const std::vector<Text>& Tables() const { return tables_; }
     void SetProbeInView(std::optional<Point> point) { probeInView_ = point; }
+    // Whether a table whose picture cannot be read may be played with the mouse (the player's word), or
+    // stops; for the runs started from now on.
+    void AllowMouseFallBack(bool allowed) { mayUseMouse_ = allowed; }
+    bool MouseFallBackAllowed() const { return mayUseMouse_; }
     std::optional<Point> ProbeInView() const { return probeInView_; }
 
     // The main window's buttons and timer.
@@ -283,6 +288,7 @@ private:
     PlayMode mode_ = PlayMode::Foreground;
     std::vector<Text> tables_;
     std::optional<Point> probeInView_;
+    bool mayUseMouse_ = false;
     std::shared_ptr<std::atomic<const Run*>> foregroundRun_;
     Run::ObserverSlot observer_;
     // Set once when the program ends: every worker wakes from its pause and stops.

@@ -327,6 +327,11 @@ DWORD WINAPI BackgroundRoutine(void* parameter) {
         } else {
             BackgroundCycle cycle(run, sight);
             RunCheckCycle(cycle);
+            if (sight.pictureFails && !run->Stopping() && !run->background->mayUseMouse) {
+                // Background play promised the player their mouse: without their word the table stops.
+                run->Tell([&](PlayObserver& o) { o.TableChanged(run->Title(), TableEvent::StoppedNoMouse); });
+                break;
+            }
             if (sight.pictureFails && !run->Stopping()) {
                 // One mouse, so one table in the foreground: the first whose picture fails takes it. A run
                 // stopped meanwhile gives it back at once, so that it never holds the mouse's turn for nothing.

@@ -123,5 +123,18 @@ int main(int argc, char** argv) {
     Write("table_settings", "utf16", utf16);
     Write("table_settings", "gbk", text("[Table]\r\nTitle=\xB0\xD9\xC8\xCB\xC5\xA3\xC5\xA3 \xA3\xDB 1000 \xA3\xDD\r\n"));
     Write("table_settings", "empty_title", text("[Table]\r\nTitle=\r\n"));
+
+    // Alert addresses and bodies as the services' guides write them, with a notice's title and text to put in.
+    auto alert = [&](const std::string& title, const std::string& words, const std::string& tmpl) {
+        return Args().u16(std::uint16_t(title.size())).u16(std::uint16_t(words.size())).raw(text(title + words + tmpl)).bytes;
+    };
+    const std::string closed = "\xE6\xB8\xB8\xE6\x88\x8F\xE6\xA1\x8C\xE5\xB7\xB2\xE5\x85\xB3\xE9\x97\xAD";  // 游戏桌已关闭
+    const std::string notice = "\xE2\x80\x9C" + table2 + "\xE2\x80\x9D \"quoted\"\n\\ \xF0\x9F\x98\x80";
+    Write("alert", "server_chan", alert(closed, notice, "https://sctapi.ftqq.com/SCT1KEY.send?title={title}&desp={text}"));
+    Write("alert", "json_body", alert(closed, notice, "{\"msgtype\":\"text\",\"text\":{\"content\":\"{title}\\n{text}\"}}"));
+    Write("alert", "localhost_port", alert("t", "x y", "http://127.0.0.1:8080/hook?t={title}#{text}"));
+    Write("alert", "unknown_placeholder", alert("t", "x", "https://h/?t={desp}&u={title"));
+    Write("alert", "invalid_utf8", alert("\xFF\xC3(\x01\x7F", "\xED\xA0\x80\xF0\x9F\x98", "HTTPS://Example.COM:65535?x={text}"));
+    Write("alert", "cut_at_2000", alert("t", std::string(1999, 'a') + "\xF0\x9F\x98\x80" "b", "https://h/{text}"));
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "automation/core/BackgroundPlay.h"
 #include "automation/core/TableSettings.h"
+#include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
 
 namespace vesk::automation {
@@ -74,9 +75,11 @@ TEST(BackgroundStatus, TooltipSumsUpTheTablesAndNoticesNameTheirTable) {
     BackgroundStatus status;
     EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：未开始后台挂机");
     EXPECT_TRUE(status.Started({table1, table2}).empty());
-    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 0 局");
+    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 0 局\n1000场第1桌 0局，1000场第2桌 0局");
     EXPECT_TRUE(status.Table(table1, TableEvent::RoundPosted, {9, 5, 7}).empty());
-    EXPECT_EQ(status.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 1 局，最近一局 09:05:07");
+    EXPECT_EQ(status.Tooltip(),
+              "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，已发送 1 局，最近一局 09:05:07\n1000场第1桌 1局，1000场第2桌 0局")
+        << "a table without rounds stands out";
 
     const std::vector<Notice> minimised = status.Table(table2, TableEvent::Minimised);
     ASSERT_EQ(minimised.size(), 1u);
@@ -99,8 +102,59 @@ TEST(BackgroundStatus, TooltipSumsUpTheTablesAndNoticesNameTheirTable) {
     EXPECT_NE(status.Tooltip().find("1 张游戏桌"), Text::npos);
     EXPECT_TRUE(status.RoundClicked({9, 6, 0}).empty());
     EXPECT_NE(status.Tooltip().find("已发送 1 局，已点击 1 局"), Text::npos);
+    EXPECT_NE(status.Tooltip().find("1000场第1桌 1局，1000场第2桌 0局"), Text::npos)
+        << "no table fell back: a click is nobody's";
     EXPECT_TRUE(status.Stopped().empty());
     EXPECT_EQ(status.Tooltip().rfind("Vesk棋牌挂机辅助：已结束后台挂机，已发送 1 局，已点击 1 局", 0), 0u);
+}
+
+// A table whose picture cannot be read stops without the player's word, and says both ways on; with it, it
+// says the mouse is used, and the mouse's rounds are its own.
+TEST(BackgroundStatus, AnUnreadableTableStopsUnlessTheMouseIsAllowed) {
+    BackgroundStatus status;
+    status.Started({table1, table2});
+    const std::vector<Notice> stopped = status.Table(table2, TableEvent::StoppedNoMouse);
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].title, "无法后台读取“" + table2 + "”");
+    EXPECT_NE(stopped[0].text.find("鼠标没有被动过"), Text::npos) << stopped[0].text;
+    EXPECT_NE(stopped[0].text.find("去掉“后台挂机（不占用鼠标）”的勾"), Text::npos);
+    EXPECT_NE(stopped[0].text.find("勾上“读不到画面时改用鼠标”"), Text::npos);
+    EXPECT_EQ(status.TablesPlaying(), 1);
+    const std::vector<Notice> fell = status.Table(table1, TableEvent::FellBack);
+    ASSERT_EQ(fell.size(), 1u);
+    EXPECT_NE(fell[0].text.find("马上改用鼠标点击"), Text::npos) << fell[0].text;
+    status.RoundClicked({9, 0, 0});
+    EXPECT_NE(status.Tooltip().find("1000场第1桌 1局，1000场第2桌 0局"), Text::npos) << status.Tooltip();
+}
+
+// Ten minutes of play in virtual time: a table with no round while the other plays is named once, and its
+// next round ends it; a room where no table plays is no table's fault.
+TEST(BackgroundStatus, AQuietTableBesideAPlayingOneIsNamedOnce) {
+    constexpr std::uint64_t minute = 60'000;
+    BackgroundStatus status;
+    status.Started({table1, table2});
+    status.StartedAt(0);
+    EXPECT_TRUE(status.LookForQuietTables(11 * minute).empty()) << "neither plays: the room is quiet";
+    status.RoundAt(table1, 11 * minute);
+    EXPECT_TRUE(status.LookForQuietTables(11 * minute + 1).size() == 1u) << "table 2: 11 minutes, table 1 played";
+    status.RoundAt(table1, 12 * minute);
+    EXPECT_TRUE(status.LookForQuietTables(12 * minute).empty()) << "once";
+    EXPECT_NE(status.Tooltip().find("很久没有一局了"), Text::npos);
+    status.RoundAt(table2, 13 * minute);
+    EXPECT_EQ(status.Tooltip().find("很久没有一局了"), Text::npos) << "its round ended it";
+    EXPECT_TRUE(status.LookForQuietTables(21 * minute).empty()) << "table 1 last played at 12, table 2 at 13";
+    status.RoundAt(table1, 23 * minute);
+    const std::vector<Notice> quiet = status.LookForQuietTables(23 * minute);
+    ASSERT_EQ(quiet.size(), 1u);
+    EXPECT_EQ(quiet[0].title, "“" + table2 + "”很久没有一局了");
+    EXPECT_NE(quiet[0].text.find("10 分钟"), Text::npos);
+}
+
+TEST(BackgroundStatus, ShortNamesOfTables) {
+    EXPECT_EQ(ShortTableName(table1), "1000场第1桌");
+    EXPECT_EQ(ShortTableName("百人牛牛 ［ 5000入场 - 第 3 桌 ］"), "5000场第3桌");
+    EXPECT_EQ(ShortTableName("斗地主"), "斗地主");
+    EXPECT_EQ(ShortTableName("一张名字很长很长很长很长很长的游戏桌"), ShortenTitle("一张名字很长很长很长很长很长的游戏桌", 12));
 }
 
 // Ticked and unticked while playing: the count follows the ticks, and a table no longer ticked takes its
@@ -122,7 +176,7 @@ TEST(BackgroundStatus, TheCountAndTheNoticesFollowTheTicks) {
     EXPECT_NE(status.Tooltip().find("未找到游戏桌"), Text::npos) << "table one's notice stays: " << status.Tooltip();
     status.TablesChosen({table3});
     EXPECT_EQ(status.TablesPlaying(), 1);
-    EXPECT_EQ(status.Tooltip().find('\n'), Text::npos) << "table one's notice went with its tick: " << status.Tooltip();
+    EXPECT_EQ(status.Tooltip().find("未找到游戏桌"), Text::npos) << "table one's notice went with its tick: " << status.Tooltip();
     EXPECT_EQ(status.Table(table1, TableEvent::Missing).size(), 1u) << "raised anew if it comes back";
     // Hidden (not minimised) is out of play too, with a notice of its own.
     const std::vector<Notice> hidden = status.Table(table3, TableEvent::Hidden);

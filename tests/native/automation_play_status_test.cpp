@@ -281,7 +281,7 @@ TEST(PlayStatus, LongestTextsFitTheNotificationArea) {
 
 // The guide is checked against this table, so every notice must take its title from it, once.
 TEST(PlayStatus, EveryNoticeKindHasOneTitleInTheTable) {
-    for (int kind = 0; kind <= static_cast<int>(NoticeKind::RecordNotWritten); ++kind) {
+    for (int kind = 0; kind <= static_cast<int>(NoticeKind::AlertsHeldBack); ++kind) {
         int entries = 0;
         for (const NoticeTitle& entry : noticeTitles) entries += static_cast<int>(entry.kind) == kind;
         EXPECT_EQ(entries, 1) << "kind " << kind;
@@ -401,9 +401,9 @@ TEST(PlayStatus, TheTooltipSaysWhatALimitLeavesWhilePlaying) {
     BackgroundStatus background;
     background.Started({"a", "b"});
     background.Left("还剩 1:42");
-    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，还剩 1:42，已发送 0 局");
+    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：后台挂机中，2 张游戏桌，还剩 1:42，已发送 0 局\na 0局，b 0局");
     background.Stopped("已到 07:30");
-    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：已结束后台挂机：已到 07:30，已发送 0 局");
+    EXPECT_EQ(background.Tooltip(), "Vesk棋牌挂机辅助：已结束后台挂机：已到 07:30，已发送 0 局\na 0局，b 0局");
 }
 
 }  // namespace

@@ -287,6 +287,146 @@ TEST(TableSettings, ADroppedLimitOrKeyLineSaysWhatHoldsInstead) {
     }
 }
 
+// The player's address holds their service's secret key: it is read exactly as written, a mistake in it
+// costs its line with the reason, and every save writes it back.
+const std::string serverChan = "https://sctapi.ftqq.com/SCT123KEY.send?title={title}&desp={text}";
+const std::string dingBody = "{\"msgtype\":\"text\",\"text\":{\"content\":\"{title}\\n{text}\"}}";
+
+TEST(TableSettings, AlertsAreReadAndABadValueCostsItsLineOnly) {
+    using U = AlertUrlFault;
+    struct Case {
+        const char* name;
+        std::string body;  // after "[Table]\r\nTitle=a\r\n"
+        AlertSettings alerts;
+        F fault;
+        U why;
+        std::size_t line;
+    };
+    const AlertSettings none, empty{.present = true};
+    const std::string chineseBody = "{\"t\":\"\xE6\x8F\x90\xE9\x86\x92 {text}\"}";  // 提醒, in UTF-8
+    const Case cases[] = {
+        {"no section", "", none, F::None, U::None, 0},
+        {"an empty section is kept for writing back", "[Alerts]\r\n", empty, F::None, U::None, 0},
+        {"everything", "[Alerts]\r\nSound=1\r\nUrl=" + serverChan + "\r\nBody=" + dingBody + "\r\nNoRoundMinutes=45\r\n",
+         {.sound = true, .url = serverChan, .body = dingBody, .noRoundMinutes = 45, .present = true}, F::None,
+         U::None, 0},
+        {"names in any case, spaces around", "[ ALERTS ]\r\n sound = 0 \r\n URL =  http://localhost:8080/x  \r\n",
+         {.url = "http://localhost:8080/x", .present = true}, F::None, U::None, 0},
+        {"quotes keep what is inside", "[Alerts]\r\nBody=\" {\"a\":1} \"\r\n",
+         {.body = " {\"a\":1} ", .present = true}, F::None, U::None, 0},
+        {"a body in Chinese, UTF-8", "[Alerts]\r\nBody=" + chineseBody + "\r\n",
+         {.body = chineseBody, .present = true}, F::None, U::None, 0},
+        {"empty values are none and never", "[Alerts]\r\nUrl=" + serverChan + "\r\nUrl=\r\nBody=\r\nSound=\r\nNoRoundMinutes=\r\n",
+         {.noRoundMinutes = 0, .present = true}, F::None, U::None, 0},
+        {"the largest wait", "[Alerts]\r\nNoRoundMinutes=1440\r\n", {.noRoundMinutes = 1440, .present = true},
+         F::None, U::None, 0},
+        {"a wait over a day", "[Alerts]\r\nNoRoundMinutes=1441\r\nSound=1\r\n", {.sound = true, .present = true},
+         F::BadNoRoundMinutes, U::None, 4},
+        {"a wait not a number", "[Alerts]\r\nNoRoundMinutes=30m\r\n", empty, F::BadNoRoundMinutes, U::None, 4},
+        {"a sound neither 0 nor 1", "[Alerts]\r\nSound=2\r\n", empty, F::BadSound, U::None, 4},
+        {"a sound in words", "[Alerts]\r\nSound=on\r\n", empty, F::BadSound, U::None, 4},
+        {"plain http to another computer", "[Alerts]\r\nUrl=http://example.com/?t={text}\r\n", empty,
+         F::BadAlertUrl, U::NotHttps, 4},
+        {"no host", "[Alerts]\r\nUrl=https:///send\r\n", empty, F::BadAlertUrl, U::NoHost, 4},
+        {"a placeholder mistyped", "[Alerts]\r\nUrl=https://h/?t={desp}\r\n", empty, F::BadAlertUrl,
+         U::UnknownPlaceholder, 4},
+        {"Chinese in the address", "[Alerts]\r\nUrl=https://h/?t=\xE6\x8F\x90\r\n", empty, F::BadAlertUrl,
+         U::BadCharacter, 4},
+        {"a bad address leaves the good one before it", "[Alerts]\r\nUrl=" + serverChan + "\r\nUrl=ftp://h\r\n",
+         {.url = serverChan, .present = true}, F::BadAlertUrl, U::NotHttps, 5},
+        {"a body's placeholder mistyped", "[Alerts]\r\nBody={\"t\":\"{titel}\"}\r\n", empty, F::BadAlertBody,
+         U::UnknownPlaceholder, 4},
+        {"a body over 2000 characters", "[Alerts]\r\nBody=" + std::string(2001, 'x') + "\r\n", empty,
+         F::BadAlertBody, U::TooLong, 4},
+        {"the first bad line is named", "[Limits]\r\nHours=99\r\n[Alerts]\r\nUrl=ftp://h\r\n",
+         {.present = true}, F::BadHours, U::None, 4},
+        {"other sections' keys mean nothing here", "[Play]\r\nUrl=ftp://h\r\n[Other]\r\nSound=9\r\n", none,
+         F::None, U::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TableSettings read = ReadTableSettings(View("[Table]\r\nTitle=a\r\n" + c.body));
+        EXPECT_EQ(read.title, "a") << "the table is kept";
+        EXPECT_EQ(read.alerts, c.alerts);
+        EXPECT_EQ(read.fault, c.fault);
+        EXPECT_EQ(read.alertUrlFault, c.why);
+        if (c.fault != F::None) {
+            EXPECT_EQ(read.line, c.line);
+        }
+    }
+    // A GBK file's Body would reach a service that reads UTF-8 as other characters: ASCII only there.
+    const TableSettings gbk = ReadTableSettings(View("[Table]\r\nTitle=" + table2Gbk + "\r\n[Alerts]\r\nBody={\"t\":\"提醒\"}\r\nUrl=" + serverChan + "\r\nBody={\"t\":\"{text}\"}\r\n"));
+    EXPECT_EQ(gbk.encoding, E::Gbk);
+    EXPECT_EQ(gbk.fault, F::BadAlertBody);
+    EXPECT_EQ(gbk.alertUrlFault, U::BadCharacter);
+    EXPECT_EQ(gbk.line, 4u);
+    EXPECT_EQ(gbk.alerts.url, serverChan);
+    EXPECT_EQ(gbk.alerts.body, "{\"t\":\"{text}\"}");
+}
+
+TEST(TableSettings, AlertsAreWrittenBackAsReadWhenTheFileHadThem) {
+    SettingsToWrite settings;
+    settings.utf8Titles = {"a"};
+    EXPECT_EQ(SettingsFile(settings).find("[Alerts]"), std::string::npos) << "no section, none written";
+    settings.alerts.present = true;
+    EXPECT_NE(SettingsFile(settings).find("[Alerts]\r\nSound=0\r\nNoRoundMinutes=30\r\n"), std::string::npos)
+        << "an empty section comes back with its defaults";
+    // Values the reader would change unquoted are quoted.
+    const std::pair<std::string, std::string> bodies[] = {
+        {dingBody, dingBody}, {"\"quoted\"", "\"\"quoted\"\""}, {" spaced ", "\" spaced \""}, {"\"half", "\"half"}};
+    for (const auto& [body, written] : bodies) {
+        SCOPED_TRACE(body);
+        settings.alerts = {.sound = true, .url = serverChan, .body = body, .noRoundMinutes = 0, .present = true};
+        const std::string file = SettingsFile(settings);
+        EXPECT_NE(file.find("[Alerts]\r\nSound=1\r\nUrl=" + serverChan + "\r\nBody=" + written +
+                            "\r\nNoRoundMinutes=0\r\n"),
+                  std::string::npos)
+            << file;
+        const TableSettings read = ReadTableSettings(View(file));
+        EXPECT_EQ(read.fault, F::None);
+        EXPECT_EQ(read.alerts, settings.alerts);
+    }
+    // Another choice saved from what was read: the secret key is still in the file.
+    const TableSettings read = ReadTableSettings(View("[Alerts]\r\nUrl=" + serverChan + "\r\n[Table]\r\nTitle=a\r\n"));
+    SettingsToWrite chosen;
+    chosen.utf8Titles = {"b"};
+    chosen.mode = PlayMode::Background;
+    chosen.alerts = read.alerts;
+    const TableSettings again = ReadTableSettings(View(SettingsFile(chosen)));
+    EXPECT_EQ(again.title, "b");
+    EXPECT_EQ(again.alerts.url, serverChan);
+}
+
+TEST(TableSettings, ADroppedAlertLineSaysWhyAndWhereToRead) {
+    TableSettings s;
+    s.title = "a";
+    s.line = 5;
+    struct NoticeCase {
+        F fault;
+        AlertUrlFault why;
+        Text says;
+    };
+    const NoticeCase cases[] = {
+        {F::BadAlertUrl, AlertUrlFault::NotHttps,
+         "第 5 行：Url 必须以 https:// 开头（只有 127.0.0.1 和 localhost 可以用 http://），这一行没有读取。\n"
+         "其余的设置照旧（游戏桌 1 张）。这一行不用；提醒的设置见使用说明第十八节。"},
+        {F::BadAlertUrl, AlertUrlFault::BadCharacter, "Url 里有空格、控制字符或汉字，请先做 URL 编码，这一行没有读取"},
+        {F::BadAlertBody, AlertUrlFault::UnknownPlaceholder, "Body 里只能用 {title} 和 {text} 两个占位符"},
+        {F::BadNoRoundMinutes, AlertUrlFault::None, "NoRoundMinutes 应是 0 到 1440 的整数"},
+        {F::BadSound, AlertUrlFault::None, "Sound 应是 0 或 1，这一行没有读取"},
+    };
+    const Text longPath = "C:\\" + std::string(300, 'p') + "\\VeskAutoPlay.ini";
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE(c.says);
+        s.fault = c.fault;
+        s.alertUrlFault = c.why;
+        const Notice notice = SettingsFaultNotice("C:\\VeskAutoPlay.ini", s);
+        EXPECT_NE(notice.text.find(c.says), Text::npos) << notice.text;
+        EXPECT_NE(notice.text.find("使用说明第十八节"), Text::npos) << notice.text;
+        EXPECT_LE(GbkCharacters(SettingsFaultNotice(longPath, s).text), 255u);
+    }
+}
+
 TEST(TableTitles, MenuListsTheDefaultTheTableInUseAndTheOpenTablesOnce) {
     const Text def(defaultTableTitle);
     const Text t2 = "百人牛牛 ［ 1000入场 - 第 2 桌 ］", t10 = "百人牛牛 ［ 1000入场 - 第 10 桌 ］",

@@ -225,6 +225,7 @@ TEST_F(BackgroundPlay, TablesThatPaintNoPictureFallBackOneToTheForegroundAndTheO
         GetLastInputInfo(&info);
         return GetTickCount() - info.dwTime > automation::yieldAfterInput + 100;
     }, 5000));
+    play.AllowMouseFallBack(true);
     play.UseTables({pinned.Title(), other.Title()});
     const std::uint64_t start = GetTickCount64();
     play.Start();
@@ -264,6 +265,7 @@ TEST_F(BackgroundPlay, ThePinIsForTheTableThatFellBackWhichIsFoundAgainWhenReope
     TableOnItsThread painting({420, 60}, false, table2);
     auto fallsBack = std::make_unique<TableOnItsThread>(POINT{200, 120}, true, table3, blank);
     ASSERT_TRUE(painting.Ready() && fallsBack->Ready());
+    play.AllowMouseFallBack(true);
     play.UseTables({painting.Title(), fallsBack->Title()});
     play.Start();
     ASSERT_TRUE(WaitUntil([&] { return told.Count(fallsBack->Title(), TableEvent::FellBack) == 1; }, 8000))

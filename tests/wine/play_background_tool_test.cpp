@@ -104,13 +104,46 @@ TEST(BackgroundTool, WithoutAPinItPlaysNothingAndSaysSo) {
     EXPECT_TRUE(ClicksSince(table, start).empty()) << "played without knowing where to look";
 }
 
-// A table of another process: Wine paints nothing of it for PrintWindow, so the picture check fails, the
-// notice names the table, and that table is played in the foreground, pinned, with real clicks.
+// Tables of other processes, whose pictures Wine does not paint for PrintWindow: without the player's word
+// neither table is ever pressed nor the mouse moved; both are named, with the two ways on, and the tooltip
+// counts each table's rounds.
+TEST(BackgroundTool, TablesWhosePicturesCannotBeReadStopWithoutTakingTheMouse) {
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Ready());
+    const std::wstring secondTitle = L"百人牛牛 ［ 5000入场 - 第 3 桌 ］";
+    ASSERT_TRUE(copy.Write("[Table]\r\nTitle=" + Utf8FromWide(defaultTitle) + "\r\nTitle=" + Utf8FromWide(secondTitle) +
+                           "\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n"));
+    StandinTable first(Pinned(true));
+    StandinTable second({.at = {760, 100}, .armed = true, .title = secondTitle});
+    ASSERT_TRUE(first.Ready() && second.Ready());
+    ToolProcess tool(copy.Program());
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    SetCursorPos(1000, 700);
+    const std::uint64_t start = tool.PressStart();
+    ASSERT_TRUE(WaitUntil([&] { return tray.Notices() >= 2; }, static_cast<DWORD>(TimeSlack(8000))))
+        << Utf8FromWide(tray.LastNotice());
+    PumpFor(static_cast<DWORD>(TimeSlack(3000)));
+    EXPECT_NE(tray.LastNotice().find(L"鼠标没有被动过"), std::wstring::npos) << Utf8FromWide(tray.LastNotice());
+    EXPECT_NE(tray.LastNotice().find(L"读不到画面时改用鼠标"), std::wstring::npos);
+    EXPECT_TRUE(ClicksSince(first, start).empty()) << DescribeClicks(ClicksSince(first, start), start);
+    EXPECT_TRUE(ClicksSince(second, start).empty()) << DescribeClicks(ClicksSince(second, start), start);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    EXPECT_EQ(cursor.x, 1000);
+    EXPECT_EQ(cursor.y, 700);
+    EXPECT_NE(tray.Tooltip().find(L"1000场第1桌 0局，5000场第3桌 0局"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
+    EXPECT_NE(tray.Tooltip().find(L"后台挂机中，0 张游戏桌"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
+    tool.PressStop();
+}
+
+// With FallBack=mouse, the player's word: the notice names the table and says the mouse is used, and that
+// table is played in the foreground, pinned, with real clicks.
 TEST(BackgroundTool, ATableWhosePictureCannotBeReadFallsBackToTheForeground) {
     ProgramCopy copy;
     ASSERT_TRUE(copy.Ready());
     ASSERT_TRUE(copy.Write("[Table]\r\nTitle=" + Utf8FromWide(defaultTitle) +
-                           "\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\n"));
+                           "\r\n[Play]\r\nMode=background\r\nProbeInView=336,638\r\nFallBack=mouse\r\n"));
     StandinTable table(Pinned(true));
     ASSERT_TRUE(table.Ready());
     ToolProcess tool(copy.Program());
@@ -120,7 +153,7 @@ TEST(BackgroundTool, ATableWhosePictureCannotBeReadFallsBackToTheForeground) {
     ASSERT_TRUE(WaitUntil([&] { return tray.LastNotice().find(L"无法后台读取") != std::wstring::npos; }, 6000))
         << Utf8FromWide(tray.LastNotice());
     EXPECT_NE(tray.LastNotice().find(L"无法后台读取“" + defaultTitle + L"”"), std::wstring::npos);
-    EXPECT_NE(tray.LastNotice().find(L"改为前台挂机"), std::wstring::npos);
+    EXPECT_NE(tray.LastNotice().find(L"马上改用鼠标点击"), std::wstring::npos);
     ASSERT_TRUE(WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, 5000)) << "no round in the foreground";
     const std::vector<TableClick> clicks = ClicksSince(table, start);
     EXPECT_EQ(clicks[0].press.view.x, 616);
@@ -130,6 +163,7 @@ TEST(BackgroundTool, ATableWhosePictureCannotBeReadFallsBackToTheForeground) {
     EXPECT_NE(tray.Tooltip().find(L"后台挂机中，1 张游戏桌"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
     EXPECT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已点击 1 局") != std::wstring::npos; }, 2000))
         << Utf8FromWide(tray.Tooltip());
+    EXPECT_NE(tray.Tooltip().find(L"1000场第1桌 1局"), std::wstring::npos) << "the mouse's round is the table's";
     // 结束挂机 ends the fallen back run as any other.
     table.Disarm();
     tool.PressStop();

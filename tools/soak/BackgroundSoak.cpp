@@ -57,7 +57,8 @@ public:
         for (int i = 0; i < tableCount; ++i) {
             if (title != titles_[i]) continue;
             if (event == TableEvent::RoundPosted) ++posted[i];
-            if (event == TableEvent::FellBack || event == TableEvent::StoppedNoRead) ++fellBack[i];
+            if (event == TableEvent::FellBack || event == TableEvent::StoppedNoRead ||
+                event == TableEvent::StoppedNoMouse) ++fellBack[i];
             if (event == TableEvent::NoEffect) ++noEffect[i];
         }
     }
