@@ -104,6 +104,26 @@ TEST(BackgroundTool, WithoutAPinItPlaysNothingAndSaysSo) {
     EXPECT_TRUE(ClicksSince(table, start).empty()) << "played without knowing where to look";
 }
 
+// 读不到画面时改用鼠标 in the icon's menu: the player's word written down as FallBack=mouse, and taken back.
+TEST(BackgroundTool, TheMouseFallBackIsThePlayersChoiceWrittenDown) {
+    ProgramCopy copy;
+    ASSERT_TRUE(copy.Ready());
+    ASSERT_TRUE(copy.Write("[Table]\r\n[Play]\r\nMode=background\r\n"));
+    ToolProcess tool(copy.Program());
+    ASSERT_TRUE(tool.Ready());
+    ToolTray tray(tool);
+    ASSERT_TRUE(tray.ToggleMouseFallBack());
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("FallBack=mouse\r\n") != std::string::npos; },
+                          static_cast<DWORD>(TimeSlack(3000))))
+        << ReadWholeFile(copy.Settings());
+    ASSERT_TRUE(tray.ToggleMouseFallBack());
+    EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(copy.Settings()).find("FallBack") == std::string::npos; },
+                          static_cast<DWORD>(TimeSlack(3000))))
+        << ReadWholeFile(copy.Settings());
+    tool.Close();
+    EXPECT_EQ(tool.Wait(5000), 0u);
+}
+
 // Tables of other processes, whose pictures Wine does not paint for PrintWindow: without the player's word
 // neither table is ever pressed nor the mouse moved; both are named, with the two ways on, and the tooltip
 // counts each table's rounds.
