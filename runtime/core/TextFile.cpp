@@ -24,34 +24,6 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-// Length of the valid UTF-8 sequence at `at`, 0 when there is none (overlong forms and surrogates included).
-std::size_t Utf8SequenceAt(std::string_view s, std::size_t at) {
-    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = b(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (at + length > s.size()) return 0;
-    if (b(at + 1) < low || b(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (b(at + i) < 0x80 || b(at + i) > 0xBF) return 0;
-    }
-    return length;
-}
-
 void SplitBytes(std::string_view text, TextFile& file) {
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -106,6 +78,34 @@ void SplitUtf16(ByteView units, TextFile& file) {
 }
 
 }  // namespace
+
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t at) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
+    const std::uint8_t lead = b(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    std::uint8_t low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > s.size()) return 0;
+    if (b(at + 1) < low || b(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (b(at + i) < 0x80 || b(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
 
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t at = 0; at < bytes.size();) {

@@ -27,6 +27,8 @@ struct TextFile {
 TextFile SplitTextFile(ByteView bytes);
 
 bool IsValidUtf8(std::string_view bytes);
+// Length of the valid UTF-8 sequence at `at`, 0 when there is none (overlong forms and surrogates included).
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t at);
 // GBK as code page 936 reads it: ASCII, 0x80 alone, or a lead 0x81-0xFE with a trail 0x40-0xFE other than 0x7F.
 bool IsValidGbk(std::string_view bytes);
 // Characters as Windows counts them: UTF-16 units of valid UTF-8.
