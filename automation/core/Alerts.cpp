@@ -243,7 +243,8 @@ std::optional<AlertAddress> SplitAlertUrl(std::string_view expandedUrl) {
     // A fragment is the browser's own and never goes to the server.
     std::string& path = parts.address.pathAndQuery;
     path = path.substr(0, path.find('#'));
-    if (path.empty() || path.front() != '/') path.insert(0, "/");
+    // Joined rather than inserted: insert(0, "/") trips a false -Wrestrict in GCC 12.
+    if (path.empty() || path.front() != '/') path = "/" + path;
     return parts.address;
 }
 
