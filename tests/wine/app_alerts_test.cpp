@@ -59,13 +59,15 @@ TEST(Alerts, TheTableClosedWhilePlayingIsOneGetWithTheNoticesWords) {
     const std::wstring program = ProgramWithSettings(
         folder, "[Alerts]\r\nUrl=" + Address(server, "/push?title={title}&text={text}") + "\r\n");
     ASSERT_FALSE(program.empty());
-    auto standin = std::make_unique<StandinTable>(Pinned(false));
+    auto standin = std::make_unique<StandinTable>(Pinned(true));
     ASSERT_TRUE(standin->Ready());
     ToolProcess tool(program);
     ASSERT_TRUE(tool.Ready());
     ToolTray tray(tool);
-    tool.PressStart();
-    PumpFor(500);
+    const std::uint64_t start = tool.PressStart();
+    // A round played: the tool has seen the table, so that its going is a table closed, not one never found
+    // (which calls only after a minute).
+    ASSERT_TRUE(WaitUntil([&] { return ClicksSince(*standin, start).size() >= 2; }, Slack(8000)));
     ASSERT_TRUE(standin->Quit());
     ASSERT_TRUE(WaitUntil([&] { return !server.Requests().empty(); }, Slack(10000))) << "no request";
     PumpFor(Slack(1000));
