@@ -130,7 +130,11 @@ public:
         CloseTable();
         const bool buttonUp = (GetAsyncKeyState(VK_LBUTTON) & 0x8000) == 0;
 
-        const Audit audit = AuditClicks(events_);
+        // Under emulation the pauses between a move and its press stray as far as the tests' time lines do
+        // (VESK_TIME_SLACK): the moment after the tool's own move is counted back from the press with as much.
+        AuditLimits limits;
+        limits.blindJitterMs *= static_cast<std::uint64_t>(test::TimeSlack(1));
+        const Audit audit = AuditClicks(events_, limits);
         std::printf("actions: %d arm, %d disarm, %d move, %d minimise, %d restore, %d close, %d reopen, %d start, %d stop, "
                     "%d cover, %d player\n",
                     counts_.arms, counts_.disarms, counts_.moves, counts_.minimises, counts_.restores, counts_.closes,
