@@ -108,11 +108,12 @@ TEST(RecordOfPlay, TheProgramWritesRoundsAHeldBackPressAndTheEndWithItsSummary) 
         ASSERT_TRUE(tool.Ready());
         ToolTray tray(tool);
         const std::uint64_t start = tool.PressStart();
-        ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"跳过点击 1 次") != std::wstring::npos; }, 3000))
+        ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"跳过点击 1 次") != std::wstring::npos; },
+                              static_cast<DWORD>(TimeSlack(3000))))
             << Utf8FromWide(tray.Tooltip());
         ASSERT_TRUE(cover->Close());
         // The tick at 2 s plays the first round, the first after the rest the second.
-        ASSERT_TRUE(WaitUntil([&] { return ClicksSince(standin, start).size() >= 5; }, 16000))
+        ASSERT_TRUE(WaitUntil([&] { return ClicksSince(standin, start).size() >= 5; }, static_cast<DWORD>(TimeSlack(16000))))
             << DescribeClicks(ClicksSince(standin, start), start);
         ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已点击 2 局") != std::wstring::npos; }, 2000));
         tool.PressStop();
