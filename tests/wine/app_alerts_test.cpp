@@ -18,23 +18,13 @@
 #include "harness/ToolTray.h"
 #include "harness/WineTest.h"
 #include "runtime/win/TextConvert.h"
+#include "tests/wine/support/ProgramCopy.h"
 #include "tests/wine/support/TempFolder.h"
 
 namespace vesk::test {
 namespace {
 
 DWORD Slack(std::int64_t ms) { return static_cast<DWORD>(TimeSlack(ms)); }
-
-std::wstring ProgramWithSettings(const TempFolder& folder, const std::string& ini) {
-    const std::wstring program = folder / L"VeskAutoPlay.exe";
-    if (!CopyFileW((ProgramFolder() + L"\\VeskAutoPlay.exe").c_str(), program.c_str(), FALSE)) return {};
-    HANDLE file = CreateFileW((folder / L"VeskAutoPlay.ini").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
-                              nullptr);
-    DWORD written = 0;
-    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    CloseHandle(file);
-    return program;
-}
 
 std::string Address(const LocalHttpServer& server, const char* rest) {
     return "http://127.0.0.1:" + std::to_string(server.Port()) + rest;

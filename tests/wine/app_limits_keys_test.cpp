@@ -14,6 +14,7 @@
 #include "harness/WineTest.h"
 #include "runtime/win/TextConvert.h"
 #include "tests/wine/support/ExpectClicks.h"
+#include "tests/wine/support/ProgramCopy.h"
 #include "tests/wine/support/TempFolder.h"
 
 namespace vesk::test {
@@ -23,18 +24,6 @@ using namespace automation;
 
 // A bound on a wait, as long as this machine needs (several times longer under emulation).
 DWORD Slack(std::int64_t ms) { return static_cast<DWORD>(TimeSlack(ms)); }
-
-// A copy of the program in a folder of its own, with `ini` (UTF-8) as its settings file.
-std::wstring ProgramWithSettings(const TempFolder& folder, const std::string& ini) {
-    const std::wstring program = folder / L"VeskAutoPlay.exe";
-    if (!CopyFileW((ProgramFolder() + L"\\VeskAutoPlay.exe").c_str(), program.c_str(), FALSE)) return {};
-    const std::wstring settings = folder / L"VeskAutoPlay.ini";
-    HANDLE file = CreateFileW(settings.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    CloseHandle(file);
-    return program;
-}
 
 // Keys typed on the X server by xdotool, a Unix program that Wine starts as it is: the input a person's
 // keyboard gives, reaching Windows programs through Wine's X11 driver. Wine hands back no handle that waits
@@ -98,11 +87,7 @@ TEST(PlayLimits, TwoRoundsInTheFileEndPlayAfterExactlyTwoRounds) {
     EXPECT_NE(tray.Tooltip().find(L"已点击 2 局"), std::wstring::npos) << Utf8FromWide(tray.Tooltip());
     tool.Close();
     ASSERT_EQ(tool.Wait(5000), 0u);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t day[32];
-    swprintf(day, 32, L"记录\\%04u-%02u-%02u.txt", now.wYear, now.wMonth, now.wDay);
-    const std::string record = ReadWholeFile(folder / day);
+    const std::string record = ReadWholeFile(TodaysRecord(folder));
     EXPECT_NE(record.find(Utf8FromWide(L"\t结束挂机：已挂满 2 局\r\n")), std::string::npos) << record;
 }
 
@@ -125,11 +110,7 @@ TEST(PlayLimits, ALimitChosenInTheMenuIsWrittenDownAndRecorded) {
         << ReadWholeFile(ini);
     tool.Close();
     ASSERT_EQ(tool.Wait(5000), 0u);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    wchar_t day[32];
-    swprintf(day, 32, L"记录\\%04u-%02u-%02u.txt", now.wYear, now.wMonth, now.wDay);
-    const std::string record = ReadWholeFile(folder / day);
+    const std::string record = ReadWholeFile(TodaysRecord(folder));
     EXPECT_NE(record.find(Utf8FromWide(L"\t已选择：结束条件：50 局\r\n")), std::string::npos) << record;
     EXPECT_NE(record.find(Utf8FromWide(L"\t已选择：结束条件：50 局，2 小时\r\n")), std::string::npos) << record;
 }
