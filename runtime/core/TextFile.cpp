@@ -4,8 +4,6 @@
 
 namespace vesk {
 
-namespace {
-
 void AppendUtf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -23,6 +21,8 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+namespace {
 
 void SplitBytes(std::string_view text, TextFile& file) {
     std::size_t start = 0;

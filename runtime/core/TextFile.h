@@ -31,6 +31,8 @@ bool IsValidUtf8(std::string_view bytes);
 std::size_t Utf8SequenceAt(std::string_view s, std::size_t at);
 // GBK as code page 936 reads it: ASCII, 0x80 alone, or a lead 0x81-0xFE with a trail 0x40-0xFE other than 0x7F.
 bool IsValidGbk(std::string_view bytes);
+// One code point as UTF-8 (no check that it is a scalar value).
+void AppendUtf8(std::string& out, std::uint32_t cp);
 // Characters as Windows counts them: UTF-16 units of valid UTF-8.
 std::size_t Utf16Units(std::string_view utf8);
 

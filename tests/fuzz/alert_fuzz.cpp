@@ -5,25 +5,19 @@
 // refuse; and what VeskAutoPlay.ini's [Alerts] reader accepts passes the checks and is written back as read.
 // Input: title length and text length (two bytes each, little-endian), the title, the text, then the template.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "FuzzExpect.h"
 #include "automation/core/Alerts.h"
 #include "automation/core/TableSettings.h"
 #include "runtime/core/TextFile.h"
 
 using namespace vesk;
 using namespace vesk::automation;
+using vesk::recognition::fuzz::Expect;
 
 namespace {
-
-void Expect(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "BROKEN ASSUMPTION: %s\n", what);
-    std::abort();
-}
 
 std::string_view Take(std::string_view& rest, std::size_t length) {
     const std::string_view part = rest.substr(0, std::min(length, rest.size()));
@@ -48,19 +42,6 @@ int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;  // lower case is not what UrlEncode writes
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | cp >> 6);
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | cp >> 12);
-        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The inside of a JSON string from `at` up to its closing quote, decoded as a JSON reader would; aborts on

@@ -3,9 +3,7 @@
 // characters, and the file the tool writes for it reads back as the same title. A title may come with the
 // fault of a line that was passed over, never with a fault of the whole file.
 // Input: the file's bytes.
-#include <cstdio>
-#include <cstdlib>
-
+#include "FuzzExpect.h"
 #include "automation/core/TableSettings.h"
 #include "automation/core/TableTitles.h"
 #include "runtime/core/Gbk.h"
@@ -13,16 +11,7 @@
 
 using namespace vesk;
 using namespace vesk::automation;
-
-namespace {
-
-void Expect(bool holds, const char* what) {
-    if (holds) return;
-    std::fprintf(stderr, "BROKEN ASSUMPTION: %s\n", what);
-    std::abort();
-}
-
-}  // namespace
+using vesk::recognition::fuzz::Expect;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const TableSettings read = ReadTableSettings(ByteView(data, size));
