@@ -127,12 +127,12 @@ std::vector<Notice> BackgroundStatus::LookForQuietTables(std::uint64_t nowMs) {
         });
         if (!othersPlayed) continue;
         const Text shown = ShortenTitle(title, titleInNotice);
-        for (Notice& n : Raise(title, NoticeCause::QuietTable,
-                               MakeNotice(NoticeKind::QuietTable,
-                                          "后台挂机已经 " + std::to_string(quietTableMs / 60'000) +
-                                              " 分钟，别的游戏桌在玩，这张一局也没有：它可能断线、弹出了窗口，或者游戏不接受"
-                                              "后台点击。\n请把它露出来看看；它有一局后这条提示就解除。",
-                                          shown))) {
+        // Appended rather than joined with +: the joined literal trips a false -Wrestrict in GCC 12.
+        Text text = "后台挂机已经 ";
+        text += std::to_string(quietTableMs / 60'000);
+        text += " 分钟，别的游戏桌在玩，这张一局也没有：它可能断线、弹出了窗口，或者游戏不接受后台点击。\n"
+                "请把它露出来看看；它有一局后这条提示就解除。";
+        for (Notice& n : Raise(title, NoticeCause::QuietTable, MakeNotice(NoticeKind::QuietTable, text, shown))) {
             notices.push_back(std::move(n));
         }
     }
