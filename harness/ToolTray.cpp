@@ -50,12 +50,17 @@ bool ToolTray::MenuKeys(const std::vector<WORD>& keys) const {
     });
     if (!menu) return false;
     MoveCursorAwayFrom(menu);
+    // A key typed before the menu's loop has the keyboard goes to whichever window had it, and one lost Down
+    // chooses the row above: the menu is given its moment first, and each key its own, as long as the
+    // machine needs (under emulation several times this machine's).
+    const auto step = static_cast<DWORD>(TimeSlack(150));
+    PumpFor(step);
     for (WORD key : keys) {
         keybd_event(static_cast<BYTE>(key), 0, 0, 0);
         keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
-        PumpFor(150);
+        PumpFor(step);
     }
-    return WaitUntil([&] { return !IsWindowVisible(menu); }, 3000);
+    return WaitUntil([&] { return !IsWindowVisible(menu); }, static_cast<DWORD>(TimeSlack(3000)));
 }
 
 }  // namespace vesk::test

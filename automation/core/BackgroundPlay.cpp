@@ -269,11 +269,18 @@ Text BackgroundStatus::Tooltip() const {
         Text counts;
         for (const Text& title : tables_) {
             const auto it = tableRounds_.find(title);
-            counts += (counts.empty() ? "" : "，") + ShortTableName(title) + " " +
-                      std::to_string(it == tableRounds_.end() ? 0 : it->second) + "局";
+            // Appended piece by piece: a literal joined in front of a string trips a false -Wrestrict in GCC 12.
+            if (!counts.empty()) counts += "，";
+            counts += ShortTableName(title);
+            counts += ' ';
+            counts += std::to_string(it == tableRounds_.end() ? 0 : it->second);
+            counts += "局";
         }
         const std::size_t room = 127 - std::min<std::size_t>(127, GbkCharacters(tip) + 1);
-        if (room > 0) tip += "\n" + ShortenTitle(counts, room);
+        if (room > 0) {
+            tip += '\n';
+            tip += ShortenTitle(counts, room);
+        }
     }
     for (NoticeCause cause : problemOrder) {
         for (const auto& [key, notice] : active_) {
