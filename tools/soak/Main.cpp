@@ -172,10 +172,12 @@ public:
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
         // A long run's own bound: a slow leak shows in its last hour, where start-up's growth is long over.
         if (perMinute.size() > lateWindowMinutes) {
-            const ToolFigures& hourAgo = perMinute[perMinute.size() - 1 - lateWindowMinutes];
-            std::printf("last %zu minutes: from %s to %s\n", lateWindowMinutes, Describe(hourAgo).c_str(),
-                        Describe(perMinute.back()).c_str());
-            if (const std::string growth = GrowthBeyond(hourAgo, perMinute.back(), lateGrowthBounds); !growth.empty()) {
+            const std::size_t lastMinute = perMinute.size() - 1;
+            const ToolFigures hourAgo = Settled(perMinute, lastMinute - lateWindowMinutes, settledMinutes);
+            const ToolFigures now = Settled(perMinute, lastMinute, settledMinutes);
+            std::printf("last %zu minutes (each end the least of %zu minutes' figures): from %s to %s\n",
+                        lateWindowMinutes, settledMinutes, Describe(hourAgo).c_str(), Describe(now).c_str());
+            if (const std::string growth = LateGrowth(perMinute); !growth.empty()) {
                 failure += " in the last hour " + growth + ";";
             }
         }
@@ -417,6 +419,10 @@ int main(int argc, char** argv) {
         const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed);
         std::fflush(stdout);
         return code;
+    }
+    if (!vesk::soak::LateGrowthSelfCheck()) {
+        std::printf("soak: FAILED: the last hour's judge misjudges known figures\n");
+        return 1;
     }
     if (!vesk::soak::AuditSelfCheck()) {
         std::printf("soak: FAILED: the click judge misjudges a known log\n");

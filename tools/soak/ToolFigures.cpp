@@ -9,6 +9,7 @@
 #include <tlhelp32.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <vector>
@@ -197,6 +198,41 @@ std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const
     check("USER objects", start.userObjects, end.userObjects, bounds.userObjects);
     check("private bytes", start.privateBytes, end.privateBytes, bounds.privateBytes);
     return growth;
+}
+
+ToolFigures Settled(const std::vector<ToolFigures>& samples, std::size_t last, std::size_t count) {
+    ToolFigures least = samples[last];
+    for (std::size_t i = last + 1 - std::min(count, last + 1); i < last; ++i) {
+        least.handles = std::min(least.handles, samples[i].handles);
+        least.gdiObjects = std::min(least.gdiObjects, samples[i].gdiObjects);
+        least.userObjects = std::min(least.userObjects, samples[i].userObjects);
+        least.privateBytes = std::min(least.privateBytes, samples[i].privateBytes);
+    }
+    return least;
+}
+
+std::string LateGrowth(const std::vector<ToolFigures>& perMinute) {
+    if (perMinute.size() <= lateWindowMinutes) return {};
+    const std::size_t last = perMinute.size() - 1;
+    return GrowthBeyond(Settled(perMinute, last - lateWindowMinutes, settledMinutes),
+                        Settled(perMinute, last, settledMinutes), lateGrowthBounds);
+}
+
+bool LateGrowthSelfCheck() {
+    constexpr std::uint64_t kib = 1024;
+    const ToolFigures flat{64, 112, 10, 9988 * kib};
+    std::vector<ToolFigures> samples(lateWindowMinutes + 10, flat);
+    // A passing block at the very end, and one an hour before it: nothing stays.
+    samples.back().privateBytes += 800 * kib;
+    samples[samples.size() - 1 - lateWindowMinutes].privateBytes += 800 * kib;
+    if (!LateGrowth(samples).empty()) return false;
+    // 128 KiB and a handle that stay for the last minutes: a leak.
+    for (std::size_t i = samples.size() - settledMinutes; i < samples.size(); ++i) {
+        samples[i].privateBytes = flat.privateBytes + 128 * kib;
+        samples[i].handles = flat.handles + 11;
+    }
+    const std::string growth = LateGrowth(samples);
+    return growth.find("private bytes") != std::string::npos && growth.find("handles") != std::string::npos;
 }
 
 std::string Describe(const ToolFigures& f) {
