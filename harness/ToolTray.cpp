@@ -50,9 +50,9 @@ bool ToolTray::MenuKeys(const std::vector<WORD>& keys) const {
     });
     if (!menu) return false;
     MoveCursorAwayFrom(menu);
-    // A key typed before the menu's loop has the keyboard goes to whichever window had it, and one lost Down
-    // chooses the row above: the menu is given its moment first, and each key its own, as long as the
-    // machine needs (under emulation several times this machine's).
+    // Under load a key typed as soon as the menu shows has been lost, and one lost Down chooses the row above:
+    // the menu is given its moment first, and each key its own, as long as the machine needs (under emulation
+    // several times this machine's).
     const auto step = static_cast<DWORD>(TimeSlack(150));
     PumpFor(step);
     for (WORD key : keys) {

@@ -171,13 +171,10 @@ public:
         if (first.handles == 0 || first.privateBytes == 0) failure += " the tool's figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
         // A long run's own bound: a slow leak shows in its last hour, where start-up's growth is long over.
-        if (perMinute.size() > lateWindowMinutes) {
-            const std::size_t lastMinute = perMinute.size() - 1;
-            const ToolFigures hourAgo = Settled(perMinute, lastMinute - lateWindowMinutes, settledMinutes);
-            const ToolFigures now = Settled(perMinute, lastMinute, settledMinutes);
+        if (const std::optional<LateHour> hour = LastHourOf(perMinute)) {
             std::printf("last %zu minutes (each end the least of %zu minutes' figures): from %s to %s\n",
-                        lateWindowMinutes, settledMinutes, Describe(hourAgo).c_str(), Describe(now).c_str());
-            if (const std::string growth = LateGrowth(perMinute); !growth.empty()) {
+                        lateWindowMinutes, settledMinutes, Describe(hour->from).c_str(), Describe(hour->to).c_str());
+            if (const std::string growth = GrowthBeyond(hour->from, hour->to, lateGrowthBounds); !growth.empty()) {
                 failure += " in the last hour " + growth + ";";
             }
         }

@@ -200,6 +200,9 @@ std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const
     return growth;
 }
 
+namespace {
+
+// Each figure at its least over `count` samples ending at `last` (inclusive).
 ToolFigures Settled(const std::vector<ToolFigures>& samples, std::size_t last, std::size_t count) {
     ToolFigures least = samples[last];
     for (std::size_t i = last + 1 - std::min(count, last + 1); i < last; ++i) {
@@ -212,10 +215,17 @@ ToolFigures Settled(const std::vector<ToolFigures>& samples, std::size_t last, s
 }
 
 std::string LateGrowth(const std::vector<ToolFigures>& perMinute) {
-    if (perMinute.size() <= lateWindowMinutes) return {};
+    const std::optional<LateHour> hour = LastHourOf(perMinute);
+    return hour ? GrowthBeyond(hour->from, hour->to, lateGrowthBounds) : std::string();
+}
+
+}  // namespace
+
+std::optional<LateHour> LastHourOf(const std::vector<ToolFigures>& perMinute) {
+    if (perMinute.size() <= lateWindowMinutes) return std::nullopt;
     const std::size_t last = perMinute.size() - 1;
-    return GrowthBeyond(Settled(perMinute, last - lateWindowMinutes, settledMinutes),
-                        Settled(perMinute, last, settledMinutes), lateGrowthBounds);
+    return LateHour{Settled(perMinute, last - lateWindowMinutes, settledMinutes),
+                    Settled(perMinute, last, settledMinutes)};
 }
 
 bool LateGrowthSelfCheck() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,17 +34,18 @@ struct GrowthBounds {
 // may grow by at most 64 KiB (a heap block or two) and the objects by a few.
 constexpr std::size_t lateWindowMinutes = 60;
 constexpr GrowthBounds lateGrowthBounds{10, 10, 10, 64 * 1024};
-// Private memory swings up by a block for a moment now and then (a picture being read, a notice's balloon)
-// and is back down within the minute; what a leak leaves stays in every sample. So each end of the last hour
-// is taken as the least of each figure over a few minutes' samples.
+// Private memory rises by a block for a moment now and then and is back down within the minute; what a leak
+// leaves stays in every sample. So each end of the last hour is the least of each figure over a few minutes.
 constexpr std::size_t settledMinutes = 3;
 
-// Each figure at its least over `count` samples ending at `last` (inclusive); `count` at least 1.
-ToolFigures Settled(const std::vector<ToolFigures>& samples, std::size_t last, std::size_t count);
-// The run's last hour of minute samples, each end settled: empty when it stays within lateGrowthBounds or the
-// run had no hour; otherwise says what grew.
-std::string LateGrowth(const std::vector<ToolFigures>& perMinute);
-// True when LateGrowth lets a passing peak at either end go and catches a rise that stays.
+struct LateHour {
+    ToolFigures from;  // an hour before the last minute, settled
+    ToolFigures to;    // the last minute, settled
+};
+// The run's last hour of minute samples, each end settled; none when the run had no hour.
+std::optional<LateHour> LastHourOf(const std::vector<ToolFigures>& perMinute);
+// True when the last hour, held to lateGrowthBounds, lets a passing block at either end go and catches a rise
+// that stays.
 bool LateGrowthSelfCheck();
 
 // Empty when `end` stays within `bounds` of `start`; otherwise says which figure grew by how much.
