@@ -27,17 +27,17 @@ void InputWatch::Observe(std::optional<std::uint32_t> lastInputTick) {
     const std::uint32_t last = *lastInputTick;
     // Before the tool's first input of its own, any input is the player's.
     if (!ownSeen_) return Foreign(last);
+    if ((recordedSeen_ && last == recordedTick_) || (echoSeen_ && last == echoTick_)) return;
+    // A time at the tool's own tick is that input's record unless the record was seen already: then it is
+    // the echo, come within the same ms.
     const std::int32_t since = Since(last, ownTick_);
-    if (since <= 0) return;
-    // The first new time after the tool's input is its echo; within the sure allowance, every one is.
-    if (since <= static_cast<std::int32_t>(ownInputEchoSure) || (echoSeen_ && last == echoTick_)) {
+    if (since < 0 || (since == 0 && !recordedSeen_)) return;
+    // Within the sure allowance every new time is an echo; after it, the first one the awaited echo.
+    const bool awaited = echoAwaited_ && Since(last, awaitedFrom_) <= static_cast<std::int32_t>(ownInputEchoLate);
+    if (since <= static_cast<std::int32_t>(ownInputEchoSure) || awaited) {
         echoTick_ = last;
         echoSeen_ = true;
-        return;
-    }
-    if (!echoSeen_ && since <= static_cast<std::int32_t>(ownInputEchoLate)) {
-        echoTick_ = last;
-        echoSeen_ = true;
+        echoAwaited_ = false;
         return;
     }
     Foreign(last);
@@ -50,10 +50,25 @@ void InputWatch::Foreign(std::uint32_t tick) {
     foreignLive_ = true;
 }
 
-void InputWatch::OwnInput(std::uint32_t tick) {
+void InputWatch::OwnInput(std::uint32_t tick, OwnInputKind kind, std::optional<std::uint32_t> recorded) {
     ownTick_ = tick;
     ownSeen_ = true;
-    echoSeen_ = false;
+    recordedSeen_ = recorded.has_value();
+    if (recorded) recordedTick_ = *recorded;
+    // A click recorded at once has nothing more to come; a move's echo is still on its way, and so is the
+    // record of an input the system has not shown yet. An echo awaited from an earlier move stays awaited
+    // for its own time.
+    if (kind == OwnInputKind::CursorMoves || !recorded) {
+        awaitedFrom_ = tick;
+        echoAwaited_ = true;
+    }
+}
+
+std::uint32_t InputWatch::EchoAwaitedMs(std::uint32_t now) const {
+    if (!echoAwaited_) return 0;
+    const std::int32_t age = Since(now, awaitedFrom_);
+    if (age < 0 || age >= static_cast<std::int32_t>(ownInputEchoLate)) return 0;
+    return ownInputEchoLate - static_cast<std::uint32_t>(age);
 }
 
 void InputWatch::PlayerAskedTool(std::uint32_t tick) {

@@ -34,29 +34,43 @@ struct PressLook {
 
 PressVerdict DecidePress(const PressLook& look);
 
-// The echo of the tool's own input: a cursor warp comes back to the system's last input time as a move event
-// some time later (1 to 6 ms measured under Wine, over 40 ms under emulation, and a loaded PC is slow too).
-// Whatever the system records up to `ownInputEchoSure` ms after the tool's own input is its echo; after that,
-// the first new time up to `ownInputEchoLate` ms is taken as its late echo, and only a second one is someone
-// else's. A hand on the mouse in that moment still shows as a cursor away from the aimed point; a key pressed
-// in it, before the echo came, is the one input the system's single time cannot tell from the echo.
+// The echo of the tool's own input. The system records each input of the tool's own at once, and under Wine
+// a cursor warp comes back once more as a move when a thread of the tool's with windows next reads its
+// display's events: 1 to 6 ms later while it waits for messages, hundreds of ms when it is busy or the
+// machine is slow or emulated. A click has no such echo, nor a warp to where the cursor already is. Whatever the system records up to
+// `ownInputEchoSure` ms after the tool's own input is its echo; after a move, the first new time up to
+// `ownInputEchoLate` ms after it is taken as its late echo, and only a second one is someone else's. A hand
+// on the mouse in that moment still shows as a cursor away from the aimed point; a key pressed in it, before
+// the echo came, is the one input the system's single time cannot tell from the echo, so the checks look at
+// that time every few ms while the echo is awaited (`echoLookEvery`).
 constexpr std::uint32_t ownInputEchoSure = 40;
 constexpr std::uint32_t ownInputEchoLate = 500;
+constexpr std::uint32_t echoLookEvery = 5;
 
 // After input from someone else, the checks make no move and no press for this long.
 constexpr std::uint32_t yieldAfterInput = 3000;
 
+// Whether an input of the tool's own moved the cursor: only then may an echo follow it.
+enum class OwnInputKind : std::uint8_t { CursorMoves, CursorStays };
+
 // Tells the player's input from the tool's own. The system keeps only the time of the last input of all, the
-// tool's included, so it is sampled right before each input of the tool's own: whatever came after the
-// tool's previous input (and its echo) and before this one was someone else's. Times are GetTickCount-style
-// milliseconds, which wrap after 49.7 days: every comparison is a signed difference, and input ages out.
+// tool's included, so it is sampled right before and right after each input of the tool's own: whatever came
+// after the tool's previous input (and its echo) and before this one was someone else's. Times are
+// GetTickCount-style milliseconds, which wrap after 49.7 days: every comparison is a signed difference, and
+// input ages out.
 class InputWatch {
 public:
     // The system's last input time, looked at (none when it could not be read): input later than the tool's
     // own and its echo is the player's.
     void Observe(std::optional<std::uint32_t> lastInputTick);
     // The tool made input of its own at `tick` (call with the time right after it). Observe first.
-    void OwnInput(std::uint32_t tick);
+    // `recorded` is the system's last input time read right after it when that read showed a new time: the
+    // input as the system recorded it, which on an emulated machine may lie ahead of the tool's own clock.
+    // Without it the input is taken to be recorded late, as a move's echo is.
+    void OwnInput(std::uint32_t tick, OwnInputKind kind = OwnInputKind::CursorMoves,
+                  std::optional<std::uint32_t> recorded = std::nullopt);
+    // How much longer the late echo of the tool's last move may come (0 when none is awaited).
+    std::uint32_t EchoAwaitedMs(std::uint32_t now) const;
     // Someone else's hand was seen at `tick` without the system's time (the cursor found away from where the
     // tool put it).
     void Foreign(std::uint32_t tick);
@@ -70,8 +84,12 @@ public:
 private:
     std::uint32_t ownTick_ = 0;
     bool ownSeen_ = false;
-    std::uint32_t echoTick_ = 0;  // the late echo of the tool's last input, once seen
+    std::uint32_t recordedTick_ = 0;  // the system's time of the tool's last input, as read right after it
+    bool recordedSeen_ = false;
+    std::uint32_t echoTick_ = 0;  // the last echo seen
     bool echoSeen_ = false;
+    std::uint32_t awaitedFrom_ = 0;  // the tool's input whose late echo has not come yet
+    bool echoAwaited_ = false;
     std::uint32_t foreignTick_ = 0;
     bool foreignSeen_ = false;  // foreignTick_ holds someone else's input
     bool foreignLive_ = false;  // ...and it has not aged out

@@ -54,6 +54,16 @@ void MouseShare::CursorTakenAway() {
     watch_.Foreign(GetTickCount());
 }
 
+void MouseShare::LookAtInput() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.Observe(LastInputTick());
+}
+
+std::uint32_t MouseShare::EchoAwaitedMs() {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    return watch_.EchoAwaitedMs(GetTickCount());
+}
+
 bool MouseShare::PlayerActive() {
     std::lock_guard<std::mutex> lock(watchLock_);
     watch_.Observe(LastInputTick());

@@ -65,15 +65,21 @@ public:
     bool ModalLoopOpen() const { return modalLoops.load() > 0; }
     std::atomic<int> modalLoops{0};
 
-    // Each input of our own goes through here: the system's last input time is looked at before it, and the
-    // time right after it is ours.
+    // Each input of our own goes through here: the system's last input time is looked at before it, and a
+    // new time read right after it is ours as the system recorded it.
     template <class Inject>
-    void Own(Inject inject) {
+    void Own(OwnInputKind kind, Inject inject) {
         std::lock_guard<std::mutex> lock(watchLock_);
-        watch_.Observe(LastInputTick());
+        const std::optional<std::uint32_t> before = LastInputTick();
+        watch_.Observe(before);
         inject();
-        watch_.OwnInput(GetTickCount());
+        const std::uint32_t tick = GetTickCount();
+        const std::optional<std::uint32_t> after = LastInputTick();
+        watch_.OwnInput(tick, kind, after && after != before ? after : std::nullopt);
     }
+    // The system's last input time looked at now, and how much longer the echo of our last move may take.
+    void LookAtInput();
+    std::uint32_t EchoAwaitedMs();
     // The player pressed something of the tool's own: what led up to it was no work elsewhere.
     void PlayerAskedTool();
     // Someone else's input within the last few seconds.

@@ -85,7 +85,10 @@ public:
         POINT origin{0, 0};
         if (view) ClientToScreen(view, &origin);
         aimed_ = POINT{origin.x + scaled.x, origin.y + scaled.y};
-        run_->Mouse().Own([&] { MoveCursorTo(view, scaled.x, scaled.y); });
+        const POINT cursor = GetCursorPoint();
+        const bool stays = cursor.x == aimed_->x && cursor.y == aimed_->y;
+        run_->Mouse().Own(stays ? OwnInputKind::CursorStays : OwnInputKind::CursorMoves,
+                          [&] { MoveCursorTo(view, scaled.x, scaled.y); });
     }
     // Made only where it was aimed, on the table, by nobody's hand but ours; otherwise neither the press nor
     // its release is made, and the time line goes on unchanged.
@@ -102,6 +105,19 @@ public:
 protected:
     virtual bool MayAct() { return !run_->Stopping(); }
     const Run& TheRun() const { return *run_; }
+    // While the echo of our last move may still come, the pause looks at the system's last input time every
+    // few ms: the echo is known for ours before a key of the player's could take its place in that one time.
+    template <class Wait>
+    bool PauseWatchingInput(std::uint32_t ms, Wait wait) {
+        const ULONGLONG end = GetTickCount64() + ms;
+        for (;;) {
+            const ULONGLONG now = GetTickCount64();
+            const auto left = static_cast<std::uint32_t>(now < end ? end - now : 0);
+            if (left == 0 || run_->Mouse().EchoAwaitedMs() == 0) return wait(left);
+            if (!wait(std::min(left, echoLookEvery))) return false;
+            run_->Mouse().LookAtInput();
+        }
+    }
 
 private:
     void Press(Spot spot) {
@@ -109,7 +125,7 @@ private:
         // A cursor away from where we put it is someone's hand on the mouse: the rest of the check yields too.
         if (verdict == PressVerdict::CursorMoved) run_->Mouse().CursorTakenAway();
         if (verdict != PressVerdict::Press) return Skipped(spot, verdict);
-        run_->Mouse().Own([] { ClickAt({}, {}, 1); });
+        run_->Mouse().Own(OwnInputKind::CursorStays, [] { ClickAt({}, {}, 1); });
         if (++clicks_ == 2) {
             ++run_->rounds;
             run_->Tell([](PlayObserver& o) { o.RoundClicked(); });
@@ -162,7 +178,9 @@ public:
         return woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0;
     }
     void ReleaseInput() override { ReleaseMutex(TheRun().InputMutex()); }
-    bool Pause(std::uint32_t ms) override { return PauseUnlessStopped(TheRun(), ms); }
+    bool Pause(std::uint32_t ms) override {
+        return PauseWatchingInput(ms, [this](std::uint32_t part) { return PauseUnlessStopped(TheRun(), part); });
+    }
 };
 
 DWORD WINAPI WorkerRoutine(void* parameter) {
@@ -387,7 +405,9 @@ public:
         return false;
     }
     void ReleaseInput() override { Release(); }
-    bool Pause(std::uint32_t ms) override { return Wait(ms, false) == Woken::Time; }
+    bool Pause(std::uint32_t ms) override {
+        return PauseWatchingInput(ms, [this](std::uint32_t part) { return Wait(part, false) == Woken::Time; });
+    }
 
 private:
     enum class Woken { Time, Input, Stop };
@@ -463,22 +483,22 @@ public:
     void MoveToGameView(Point point) override {
         if (cut_) return;
         const Point scaled = TableOffset(view_, point);
-        Mouse().Own([&] { MoveCursorTo(view_, scaled.x, scaled.y); });
+        Mouse().Own(OwnInputKind::CursorMoves, [&] { MoveCursorTo(view_, scaled.x, scaled.y); });
     }
     void MoveToDesktop(Point point) override {
         if (cut_) return;
         const HWND desktop = desktopWindow_.load();
         const Point at = DropInDesktop(LookAtScreens(desktop), point);
-        Mouse().Own([&] { MoveCursorTo(desktop, at.x, at.y); });
+        Mouse().Own(OwnInputKind::CursorMoves, [&] { MoveCursorTo(desktop, at.x, at.y); });
     }
     void PressLeft() override {
         if (cut_) return;
-        Mouse().Own([] { MouseButtonAction(1, 3); });
+        Mouse().Own(OwnInputKind::CursorStays, [] { MouseButtonAction(1, 3); });
         pressed_ = true;
     }
     void ReleaseLeft() override {
         if (!pressed_) return;
-        Mouse().Own([] { MouseButtonAction(1, 4); });
+        Mouse().Own(OwnInputKind::CursorStays, [] { MouseButtonAction(1, 4); });
         pressed_ = false;
     }
     bool WasCut() const { return cut_; }

@@ -54,10 +54,13 @@ TEST(PressDecision, JudgesEachLook) {
 
 // One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
 // on the tool, or a question at `tick`.
+// Own is a move of the tool's whose record the system did not show at once; MoveSeen and ClickSeen are
+// recorded at once, at `recorded` when set (an emulated machine's record runs ahead of the tool's clock).
 struct Step {
-    enum Kind { Observe, Unread, Own, Asked, Moved, Active } kind;
+    enum Kind { Observe, Unread, Own, MoveSeen, ClickSeen, ClickUnseen, Asked, Moved, Active } kind;
     std::uint32_t tick;
     bool active = false;  // Active: the expected answer
+    std::uint32_t recorded = 0;
 };
 
 struct WatchCase {
@@ -114,6 +117,31 @@ const WatchCase watchCases[] = {
     {"a failed read is no input",
      {{Step::Own, 10'000}, {Step::Unread, 0}, {Step::Active, 10'100, false}}},
     {"a failed read before the tool's first input is no input", {{Step::Unread, 0}, {Step::Active, 100, false}}},
+    // A click recorded at once has no echo to come: a key a moment after it is the player's.
+    {"a key 384 ms after the tool's click",
+     {{Step::MoveSeen, 9'750}, {Step::Observe, 9'753}, {Step::ClickSeen, 10'000}, {Step::Observe, 10'384},
+      {Step::Active, 12'000, true}}},
+    {"the click's own record looked at again", {{Step::ClickSeen, 10'000}, {Step::Observe, 10'000}, {Step::Active, 10'100, false}}},
+    {"a click recorded ahead of the tool's clock",
+     {{Step::ClickSeen, 10'000, false, 10'060}, {Step::Observe, 10'060}, {Step::Active, 10'100, false}}},
+    {"a key after a click recorded ahead of the tool's clock",
+     {{Step::ClickSeen, 10'000, false, 10'060}, {Step::Observe, 10'200}, {Step::Active, 10'250, true}}},
+    {"a click the system records only later: that record is its echo",
+     {{Step::ClickUnseen, 10'000}, {Step::Observe, 10'100}, {Step::Active, 10'150, false}}},
+    // The echo of a move may come after the click that follows it, within its own half second.
+    {"the move's late echo after the click",
+     {{Step::MoveSeen, 10'000}, {Step::ClickSeen, 10'250}, {Step::Observe, 10'300}, {Step::Active, 10'350, false}}},
+    {"a key after the move's late echo and the click",
+     {{Step::MoveSeen, 10'000}, {Step::ClickSeen, 10'250}, {Step::Observe, 10'300}, {Step::Observe, 10'400},
+      {Step::Active, 10'450, true}}},
+    {"the move's echo is awaited for its own half second only",
+     {{Step::MoveSeen, 10'000}, {Step::ClickSeen, 10'250}, {Step::Observe, 10'501}, {Step::Active, 10'550, true}}},
+    {"a move's echo in the same ms as the move, then a key",
+     {{Step::MoveSeen, 10'000, false, 9'999}, {Step::Observe, 10'000}, {Step::Observe, 10'109}, {Step::Active, 10'250, true}}},
+    // The move's echo looked for every few ms: a key after it is known, however soon the check asks.
+    {"a key 115 ms after the move, its echo seen first",
+     {{Step::MoveSeen, 10'000}, {Step::Observe, 10'002}, {Step::Observe, 10'005}, {Step::Observe, 10'115},
+      {Step::Active, 10'250, true}}},
 };
 
 TEST(InputWatch, TellsThePlayersInputFromTheTools) {
@@ -125,6 +153,12 @@ TEST(InputWatch, TellsThePlayersInputFromTheTools) {
                 case Step::Observe: watch.Observe(step.tick); break;
                 case Step::Unread: watch.Observe(std::nullopt); break;
                 case Step::Own: watch.OwnInput(step.tick); break;
+                case Step::MoveSeen:
+                case Step::ClickSeen:
+                    watch.OwnInput(step.tick, step.kind == Step::MoveSeen ? OwnInputKind::CursorMoves : OwnInputKind::CursorStays,
+                                   step.recorded ? step.recorded : step.tick);
+                    break;
+                case Step::ClickUnseen: watch.OwnInput(step.tick, OwnInputKind::CursorStays); break;
                 case Step::Asked: watch.PlayerAskedTool(step.tick); break;
                 case Step::Moved: watch.Foreign(step.tick); break;
                 case Step::Active:
@@ -134,6 +168,22 @@ TEST(InputWatch, TellsThePlayersInputFromTheTools) {
             }
         }
     }
+}
+
+// How long the checks keep looking for the echo: from a move until its echo comes or its half second ends.
+TEST(InputWatch, AwaitsTheEchoOfAMoveOnly) {
+    InputWatch watch;
+    watch.OwnInput(10'000, OwnInputKind::CursorStays, 10'000);
+    EXPECT_EQ(watch.EchoAwaitedMs(10'010), 0u) << "a click recorded at once";
+    watch.OwnInput(10'250, OwnInputKind::CursorMoves, 10'250);
+    EXPECT_EQ(watch.EchoAwaitedMs(10'350), ownInputEchoLate - 100);
+    EXPECT_EQ(watch.EchoAwaitedMs(10'250 + ownInputEchoLate), 0u) << "its half second over";
+    watch.Observe(10'253);
+    EXPECT_EQ(watch.EchoAwaitedMs(10'300), 0u) << "its echo seen";
+    watch.OwnInput(11'000, OwnInputKind::CursorStays);
+    EXPECT_EQ(watch.EchoAwaitedMs(11'100), ownInputEchoLate - 100) << "a click not yet recorded";
+    watch.OwnInput(0xFFFF'FFF0u, OwnInputKind::CursorMoves, 0xFFFF'FFF0u);
+    EXPECT_EQ(watch.EchoAwaitedMs(0x10), ownInputEchoLate - 0x20) << "across the tick wrap";
 }
 
 }  // namespace

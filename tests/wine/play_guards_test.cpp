@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -159,50 +161,43 @@ TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
         << tray.Tooltip();
 }
 
-// A slow machine reports the echo of the tool's own cursor move late. Here the system's last input time is
-// changed once more 100 ms after each move of the tool, with the cursor left where the tool put it, as that
-// late echo would: both presses are made all the same, on the time line, and no notice says the player is at
-// the computer.
+// The system records a cursor move of the tool's again as an echo once the process under the cursor reads
+// its display's events: late when that process is busy, as a slow machine is. Here the table sleeps for
+// 400 ms from its first press on, so the echo of the move to the second spot comes well after that move:
+// both presses are made all the same, on the time line, and no notice says the player is at the computer.
 TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
-    // The round taken by its clicks, so that the next check finds none however long the watch below runs.
+    SetCursorPos(900, 100);
     StandinTable table({.at = {0, 0}, .armed = true, .plays = true});
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
     ASSERT_TRUE(tool.Ready());
     ToolTray tray(tool);
     const RECT view = table.ViewRect();
-    const std::vector<POINT> spots{{view.left + firstClickPoint.x, view.top + firstClickPoint.y},
-                                   {view.left + secondClickPoint.x, view.top + secondClickPoint.y}};
+    const POINT second{view.left + secondClickPoint.x, view.top + secondClickPoint.y};
     const std::uint64_t start = tool.PressStart();
-    int echoes = 0;
-    std::uint64_t arrived = 0;
-    POINT last{-1, -1};
-    while (GetTickCount64() < start + TimeSlack(1600) && echoes < 2) {
+    ASSERT_TRUE(WaitUntil([&] { return !ClicksSince(table, start).empty(); }, static_cast<DWORD>(TimeSlack(2000))))
+        << "no first press";
+    ASSERT_TRUE(table.Hang(400));
+    // The move as the system records it at once, then its echo.
+    std::uint64_t moved = 0, echoed = 0;
+    LASTINPUTINFO seen{sizeof seen, 0};
+    while (!echoed && GetTickCount64() < start + TimeSlack(3000)) {
         POINT cursor{};
         GetCursorPos(&cursor);
-        const bool moved = cursor.x != last.x || cursor.y != last.y;
-        last = cursor;
-        if (moved && echoes < 2 && cursor.x == spots[echoes].x && cursor.y == spots[echoes].y) {
-            arrived = GetTickCount64();
-        }
-        if (arrived && GetTickCount64() >= arrived + 100) {
-            // A move by nothing: a new last input time, the cursor where it was.
-            INPUT echo{};
-            echo.type = INPUT_MOUSE;
-            echo.mi.dwFlags = MOUSEEVENTF_MOVE;
-            LASTINPUTINFO before{sizeof before, 0}, after{sizeof after, 0};
-            GetLastInputInfo(&before);
-            ASSERT_EQ(SendInput(1, &echo, sizeof echo), 1u);
-            GetLastInputInfo(&after);
-            EXPECT_NE(before.dwTime, after.dwTime) << "the late echo did not reach the system's last input time";
-            arrived = 0;
-            ++echoes;
-        }
-        PumpFor(5);
+        LASTINPUTINFO now{sizeof now, 0};
+        GetLastInputInfo(&now);
+        if (!moved && cursor.x == second.x && cursor.y == second.y) moved = GetTickCount64(), seen = now;
+        else if (moved && now.dwTime != seen.dwTime) echoed = GetTickCount64();
+        PumpFor(1);
     }
-    EXPECT_EQ(echoes, 2) << "the tool's moves were not seen";
+    ASSERT_NE(moved, 0u) << "the move to the second spot was not seen";
+    ASSERT_NE(echoed, 0u) << "no echo of the move";
+    std::printf("[ figure   ] the move's echo %llu ms after it\n", static_cast<unsigned long long>(echoed - moved));
+    // Where every step is stretched (the emulated guest), the move may come after the table woke.
+    if (TimeSlack(1) == 1) {
+        EXPECT_GT(echoed - moved, automation::ownInputEchoSure) << "the echo came in time: nothing late was tried";
+    }
     WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, static_cast<DWORD>(TimeSlack(1500)));
-    // Both presses made, the round's own step apart; when the start's check began is not what this is about.
     ExpectOneRound(table, start);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
     if (clicks.size() == 2) {
@@ -213,9 +208,51 @@ TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
     EXPECT_EQ(tray.LastNotice().find(Wide("你正在使用电脑")), std::wstring::npos) << tray.LastNotice();
 }
 
-// ---- the guards' own look, against real windows ----
+// A key of the player's a moment after the tool's own input: 100 ms after its move to the first spot, or
+// 100 ms after its first press. The system keeps one time of the last input, and the key takes the place of
+// the move's echo there; the tool has looked for that echo meanwhile, and a click leaves none, so the key is
+// known for the player's: the press that was to come is not made, nor any for the 3 s after the key.
+TEST(ClickGuard, AKeyAMomentAfterTheToolsOwnInputIsThePlayers) {
+    struct Case {
+        const char* name;
+        bool afterFirstPress;
+        std::size_t presses;  // made before the key's 3 s are over
+    };
+    // The first case's move is a real one; the second's goes to where the first left the cursor, and so
+    // has no echo at all.
+    const Case cases[] = {{"after the move", false, 0}, {"after the first press", true, 1}};
+    SetCursorPos(900, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StandinTable table({.at = {0, 0}, .armed = true, .plays = true});
+        ASSERT_TRUE(table.Ready());
+        ToolProcess tool;
+        ASSERT_TRUE(tool.Ready());
+        ToolTray tray(tool);
+        const RECT view = table.ViewRect();
+        const POINT spot{view.left + firstClickPoint.x, view.top + firstClickPoint.y};
+        const std::uint64_t start = tool.PressStart();
+        std::uint64_t seen = 0;
+        while (!seen && GetTickCount64() < start + TimeSlack(2000)) {
+            POINT cursor{};
+            GetCursorPos(&cursor);
+            if (c.afterFirstPress ? !ClicksSince(table, start).empty() : cursor.x == spot.x && cursor.y == spot.y) {
+                seen = GetTickCount64();
+            }
+            PumpFor(2);
+        }
+        ASSERT_NE(seen, 0u) << "the tool's input was not seen: " << DescribeClicks(ClicksSince(table, start), start) << " " << Utf8FromWide(tray.Tooltip());
+        PumpFor(static_cast<DWORD>(100 - std::min<std::uint64_t>(100, GetTickCount64() - seen)));
+        const std::uint64_t key = GetTickCount64();
+        keybd_event(VK_F24, 0, 0, 0);
+        keybd_event(VK_F24, 0, KEYEVENTF_KEYUP, 0);
+        PumpUntil(key + 2500);
+        const std::vector<TableClick> clicks = ClicksSince(table, start);
+        EXPECT_EQ(clicks.size(), c.presses) << DescribeClicks(clicks, start) << " (the key at +" << key - start << " ms)";
+        EXPECT_NE(tray.Tooltip().find(Wide("你正在使用电脑")), std::wstring::npos) << tray.Tooltip();
+    }
+}
 
-// Wine answers for its one desktop and one user as Windows does for an unlocked screen and equal rights.
 TEST(ClickGuard, WindowsCallsSayUnlockedAndEqualRightsHere) {
     StandinTable table(Pinned(false));
     ASSERT_TRUE(table.Ready());
