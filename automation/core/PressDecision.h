@@ -35,10 +35,10 @@ struct PressLook {
 PressVerdict DecidePress(const PressLook& look);
 
 // The echo of the tool's own input. The system records each input of the tool's own at once, and under Wine
-// a cursor warp comes back once more as a move when a thread of the tool's with windows next reads its
-// display's events: 1 to 6 ms later while it waits for messages, hundreds of ms when it is busy or the
-// machine is slow or emulated. A click has no such echo, nor a warp to where the cursor already is. Whatever the system records up to
-// `ownInputEchoSure` ms after the tool's own input is its echo; after a move, the first new time up to
+// a cursor warp comes back once more as a move when the program under the cursor next reads its display's
+// events: 1 to 6 ms later while it waits for messages, hundreds of ms when it is busy or the machine is slow
+// or emulated. A click has no such echo, nor a warp to where the cursor already is. Whatever the system
+// records up to `ownInputEchoSure` ms after the tool's own input is its echo; after a move, the first new time up to
 // `ownInputEchoLate` ms after it is taken as its late echo, and only a second one is someone else's. A hand
 // on the mouse in that moment still shows as a cursor away from the aimed point; a key pressed in it, before
 // the echo came, is the one input the system's single time cannot tell from the echo, so the checks look at

@@ -167,6 +167,7 @@ TEST(ClickGuard, WithoutATableAWindowThatIsNotTheGameGetsNoPress) {
 // both presses are made all the same, on the time line, and no notice says the player is at the computer.
 TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
     SetCursorPos(900, 100);
+    // The round taken by its clicks, so that the next check finds none however long the watch below runs.
     StandinTable table({.at = {0, 0}, .armed = true, .plays = true});
     ASSERT_TRUE(table.Ready());
     ToolProcess tool;
@@ -198,6 +199,7 @@ TEST(ClickGuard, ALateEchoOfTheToolsOwnMoveIsNotThePlayers) {
         EXPECT_GT(echoed - moved, automation::ownInputEchoSure) << "the echo came in time: nothing late was tried";
     }
     WaitUntil([&] { return ClicksSince(table, start).size() >= 2; }, static_cast<DWORD>(TimeSlack(1500)));
+    // Both presses made, the round's own step apart; when the start's check began is not what this is about.
     ExpectOneRound(table, start);
     const std::vector<TableClick> clicks = ClicksSince(table, start);
     if (clicks.size() == 2) {
@@ -241,7 +243,8 @@ TEST(ClickGuard, AKeyAMomentAfterTheToolsOwnInputIsThePlayers) {
             }
             PumpFor(2);
         }
-        ASSERT_NE(seen, 0u) << "the tool's input was not seen: " << DescribeClicks(ClicksSince(table, start), start) << " " << Utf8FromWide(tray.Tooltip());
+        ASSERT_NE(seen, 0u) << "the tool's input was not seen: " << DescribeClicks(ClicksSince(table, start), start)
+                            << " " << Utf8FromWide(tray.Tooltip());
         PumpFor(static_cast<DWORD>(100 - std::min<std::uint64_t>(100, GetTickCount64() - seen)));
         const std::uint64_t key = GetTickCount64();
         keybd_event(VK_F24, 0, 0, 0);
@@ -253,6 +256,9 @@ TEST(ClickGuard, AKeyAMomentAfterTheToolsOwnInputIsThePlayers) {
     }
 }
 
+// ---- the guards' own look, against real windows ----
+
+// Wine answers for its one desktop and one user as Windows does for an unlocked screen and equal rights.
 TEST(ClickGuard, WindowsCallsSayUnlockedAndEqualRightsHere) {
     StandinTable table(Pinned(false));
     ASSERT_TRUE(table.Ready());
