@@ -21,7 +21,7 @@ PressVerdict DecidePress(const PressLook& look) {
     return PressVerdict::Press;
 }
 
-void InputWatch::Observe(std::optional<std::uint32_t> lastInputTick) {
+void InputWatch::Observe(std::optional<std::uint32_t> lastInputTick, std::optional<Point> cursor) {
     // A failed read says nothing about anyone's input.
     if (!lastInputTick) return;
     const std::uint32_t last = *lastInputTick;
@@ -34,7 +34,8 @@ void InputWatch::Observe(std::optional<std::uint32_t> lastInputTick) {
     if (since < 0 || (since == 0 && !recordedSeen_)) return;
     // Within the sure allowance every new time is an echo; after it, the first one the awaited echo.
     const bool awaited = echoAwaited_ && Since(last, awaitedFrom_) <= static_cast<std::int32_t>(ownInputEchoLate);
-    if (since <= static_cast<std::int32_t>(ownInputEchoSure) || awaited) {
+    const bool cursorKept = !cursor || !ownCursor_ || (cursor->x == ownCursor_->x && cursor->y == ownCursor_->y);
+    if (cursorKept && (since <= static_cast<std::int32_t>(ownInputEchoSure) || awaited)) {
         echoTick_ = last;
         echoSeen_ = true;
         echoAwaited_ = false;
@@ -50,9 +51,16 @@ void InputWatch::Foreign(std::uint32_t tick) {
     foreignLive_ = true;
 }
 
-void InputWatch::OwnInput(std::uint32_t tick, OwnInputKind kind, std::optional<std::uint32_t> recorded) {
+void InputWatch::KeyPressed(std::uint32_t tick) {
+    if (askedSeen_ && Since(tick, askedTick_) <= 0) return;
+    Foreign(tick);
+}
+
+void InputWatch::OwnInput(std::uint32_t tick, OwnInputKind kind, std::optional<std::uint32_t> recorded,
+                          std::optional<Point> cursorAfter) {
     ownTick_ = tick;
     ownSeen_ = true;
+    ownCursor_ = cursorAfter;
     recordedSeen_ = recorded.has_value();
     if (recorded) recordedTick_ = *recorded;
     // A click recorded at once has nothing more to come; a move's echo is still on its way, and so is the
@@ -73,6 +81,8 @@ std::uint32_t InputWatch::EchoAwaitedMs(std::uint32_t now) const {
 
 void InputWatch::PlayerAskedTool(std::uint32_t tick) {
     OwnInput(tick);
+    askedTick_ = tick;
+    askedSeen_ = true;
     foreignLive_ = false;
 }
 

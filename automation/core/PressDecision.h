@@ -39,10 +39,12 @@ PressVerdict DecidePress(const PressLook& look);
 // events: 1 to 6 ms later while it waits for messages, hundreds of ms when it is busy or the machine is slow
 // or emulated. A click has no such echo, nor a warp to where the cursor already is. Whatever the system
 // records up to `ownInputEchoSure` ms after the tool's own input is its echo; after a move, the first new time up to
-// `ownInputEchoLate` ms after it is taken as its late echo, and only a second one is someone else's. A hand
-// on the mouse in that moment still shows as a cursor away from the aimed point; a key pressed in it, before
-// the echo came, is the one input the system's single time cannot tell from the echo, so the checks look at
-// that time every few ms while the echo is awaited (`echoLookEvery`).
+// `ownInputEchoLate` ms after it is taken as its late echo, and only a second one is someone else's. An echo
+// may also land in the very ms of the input's own record, or before the read that follows it, and is then
+// still awaited when the player's next input comes. So a new time is taken for an echo only while the cursor
+// is where the tool's input left it (a hand on the mouse moves it), and keys are watched apart from that one
+// time, as the tool presses none. The checks also look at the time every few ms while the echo is awaited
+// (`echoLookEvery`), so that the echo is known for ours before anything else can take its place.
 constexpr std::uint32_t ownInputEchoSure = 40;
 constexpr std::uint32_t ownInputEchoLate = 500;
 constexpr std::uint32_t echoLookEvery = 5;
@@ -61,19 +63,25 @@ enum class OwnInputKind : std::uint8_t { CursorMoves, CursorStays };
 class InputWatch {
 public:
     // The system's last input time, looked at (none when it could not be read): input later than the tool's
-    // own and its echo is the player's.
-    void Observe(std::optional<std::uint32_t> lastInputTick);
+    // own and its echo is the player's. `cursor` is where the cursor is now, when known: an echo leaves it
+    // where the tool's input put it, so a new time with the cursor elsewhere is someone's hand, however soon
+    // it came.
+    void Observe(std::optional<std::uint32_t> lastInputTick, std::optional<Point> cursor = std::nullopt);
     // The tool made input of its own at `tick` (call with the time right after it). Observe first.
     // `recorded` is the system's last input time read right after it when that read showed a new time: the
     // input as the system recorded it, which on an emulated machine may lie ahead of the tool's own clock.
     // Without it the input is taken to be recorded late, as a move's echo is.
+    // `cursorAfter` is where the cursor was right after it, when known.
     void OwnInput(std::uint32_t tick, OwnInputKind kind = OwnInputKind::CursorMoves,
-                  std::optional<std::uint32_t> recorded = std::nullopt);
+                  std::optional<std::uint32_t> recorded = std::nullopt, std::optional<Point> cursorAfter = std::nullopt);
     // How much longer the late echo of the tool's last move may come (0 when none is awaited).
     std::uint32_t EchoAwaitedMs(std::uint32_t now) const;
     // Someone else's hand was seen at `tick` without the system's time (the cursor found away from where the
     // tool put it).
     void Foreign(std::uint32_t tick);
+    // A key went down at `tick`, seen apart from the system's single input time. The tool presses no keys, so
+    // it is someone else's, unless it led up to the player's asking the tool.
+    void KeyPressed(std::uint32_t tick);
     // The player pressed something of the tool's own (a button, the icon's menu) at `tick`: what led up to it
     // was the player telling the tool to play, not the player at work elsewhere.
     void PlayerAskedTool(std::uint32_t tick);
@@ -90,6 +98,9 @@ private:
     bool echoSeen_ = false;
     std::uint32_t awaitedFrom_ = 0;  // the tool's input whose late echo has not come yet
     bool echoAwaited_ = false;
+    std::optional<Point> ownCursor_;  // where the tool's last input left the cursor
+    std::uint32_t askedTick_ = 0;
+    bool askedSeen_ = false;  // the player has asked the tool at askedTick_
     std::uint32_t foreignTick_ = 0;
     bool foreignSeen_ = false;  // foreignTick_ holds someone else's input
     bool foreignLive_ = false;  // ...and it has not aged out

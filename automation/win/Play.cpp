@@ -8,6 +8,7 @@
 #include "automation/core/TableTitles.h"
 #include "automation/core/Timeline.h"
 #include "automation/win/GameWindows.h"
+#include "automation/win/KeyWatch.h"
 #include "automation/win/PlayActors.h"
 #include "automation/win/PlayGuards.h"
 #include "automation/win/TableScale.h"
@@ -44,6 +45,17 @@ std::optional<std::uint32_t> MouseShare::LastInputTick() {
     return info.dwTime;
 }
 
+std::optional<Point> MouseShare::CursorNow() {
+    POINT cursor{};
+    if (!GetCursorPos(&cursor)) return std::nullopt;
+    return Point{cursor.x, cursor.y};
+}
+
+void MouseShare::KeyPressed(std::uint32_t tick) {
+    std::lock_guard<std::mutex> lock(watchLock_);
+    watch_.KeyPressed(tick);
+}
+
 void MouseShare::PlayerAskedTool() {
     std::lock_guard<std::mutex> lock(watchLock_);
     watch_.PlayerAskedTool(GetTickCount());
@@ -56,7 +68,7 @@ void MouseShare::CursorTakenAway() {
 
 void MouseShare::LookAtInput() {
     std::lock_guard<std::mutex> lock(watchLock_);
-    watch_.Observe(LastInputTick());
+    watch_.Observe(LastInputTick(), CursorNow());
 }
 
 std::uint32_t MouseShare::EchoAwaitedMs() {
@@ -66,7 +78,7 @@ std::uint32_t MouseShare::EchoAwaitedMs() {
 
 bool MouseShare::PlayerActive() {
     std::lock_guard<std::mutex> lock(watchLock_);
-    watch_.Observe(LastInputTick());
+    watch_.Observe(LastInputTick(), CursorNow());
     return watch_.PlayerActive(GetTickCount());
 }
 
@@ -109,7 +121,8 @@ void Run::KeepWorker(HANDLE thread) {
 Play::Play(WindowTimer* timer, HWND ownWindow)
     : timer_(timer), ownWindow_(ownWindow), table_(defaultTableTitle), tables_{Text(defaultTableTitle)},
       foregroundRun_(std::make_shared<std::atomic<const Run*>>(nullptr)), observer_(std::make_shared<std::atomic<PlayObserver*>>(nullptr)),
-      ending_(SharedHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr))) {}
+      ending_(SharedHandle(CreateEventW(nullptr, TRUE, FALSE, nullptr))),
+      keys_(std::make_unique<KeyWatch>([mouse = input_.Shared()](std::uint32_t tick) { mouse->KeyPressed(tick); })) {}
 
 Play::~Play() {
     End();

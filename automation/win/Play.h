@@ -23,6 +23,7 @@ class WindowTimer;
 
 namespace vesk::automation {
 
+class KeyWatch;
 struct MainThreadTurn;
 
 // Clears or sets a window's always-on-top state; only the value of `topmost` counts.
@@ -71,11 +72,11 @@ public:
     void Own(OwnInputKind kind, Inject inject) {
         std::lock_guard<std::mutex> lock(watchLock_);
         const std::optional<std::uint32_t> before = LastInputTick();
-        watch_.Observe(before);
+        watch_.Observe(before, CursorNow());
         inject();
         const std::uint32_t tick = GetTickCount();
         const std::optional<std::uint32_t> after = LastInputTick();
-        watch_.OwnInput(tick, kind, after && after != before ? after : std::nullopt);
+        watch_.OwnInput(tick, kind, after && after != before ? after : std::nullopt, CursorNow());
     }
     // The system's last input time looked at now, and how much longer the echo of our last move may take.
     void LookAtInput();
@@ -86,12 +87,15 @@ public:
     bool PlayerActive();
     // The cursor was found away from where the tool put it: someone's hand, now.
     void CursorTakenAway();
+    // A key went down at `tick`, seen by the watch of the keys.
+    void KeyPressed(std::uint32_t tick);
     // Which rounds may begin, on every table and thread of the play.
     RoundGate rounds;
 
 private:
     // None when the system could not say.
     static std::optional<std::uint32_t> LastInputTick();
+    static std::optional<Point> CursorNow();
     UniqueHandle mutex_;
     std::mutex watchLock_;
     InputWatch watch_;
@@ -300,6 +304,8 @@ private:
     // Set once when the program ends: every worker wakes from its pause and stops.
     std::shared_ptr<void> ending_;
     InputTurn input_;
+    // The player's keys, told to the mouse's watch from the thread that made the play.
+    std::unique_ptr<KeyWatch> keys_;
     std::vector<std::shared_ptr<Run>> runs_;  // empty while idle
     std::vector<std::shared_ptr<Run>> ended_;  // background runs stopped whose worker had not ended yet
     // Pressed during the main thread's input, run after it. A stop discards the starts and pins before it.

@@ -53,11 +53,12 @@ TEST(PressDecision, JudgesEachLook) {
 }
 
 // One event of a sequence: the system's last input time looked at, the tool's own input, the player's press
-// on the tool, or a question at `tick`.
+// on the tool, a key seen apart, or a question at `tick`. The tool's input leaves the cursor at `ownCursor`;
+// Observe looks without the cursor, ObserveHere finds it there, ObserveAway elsewhere.
 // Own is a move of the tool's whose record the system did not show at once; MoveSeen and ClickSeen are
 // recorded at once, at `recorded` when set (an emulated machine's record runs ahead of the tool's clock).
 struct Step {
-    enum Kind { Observe, Unread, Own, MoveSeen, ClickSeen, ClickUnseen, Asked, Moved, Active } kind;
+    enum Kind { Observe, ObserveHere, ObserveAway, Unread, Own, MoveSeen, ClickSeen, ClickUnseen, Asked, Moved, Key, Active } kind;
     std::uint32_t tick;
     bool active = false;  // Active: the expected answer
     std::uint32_t recorded = 0;
@@ -138,6 +139,23 @@ const WatchCase watchCases[] = {
      {{Step::MoveSeen, 10'000}, {Step::ClickSeen, 10'250}, {Step::Observe, 10'501}, {Step::Active, 10'550, true}}},
     {"a move's echo in the same ms as the move, then a key",
      {{Step::MoveSeen, 10'000, false, 9'999}, {Step::Observe, 10'000}, {Step::Observe, 10'109}, {Step::Active, 10'250, true}}},
+    // An echo in the very ms of the move's record, or already there when the record is read, leaves the
+    // echo awaited: the player's next input is told by the cursor it moved, or by the key seen apart.
+    {"a move's echo in the ms of its record, then a hand on the mouse",
+     {{Step::MoveSeen, 10'000}, {Step::ObserveHere, 10'000}, {Step::ObserveAway, 10'109}, {Step::Active, 10'250, true}}},
+    {"a move's echo in the ms of its record, then a key",
+     {{Step::MoveSeen, 10'000}, {Step::ObserveHere, 10'000}, {Step::Key, 10'109}, {Step::ObserveHere, 10'109},
+      {Step::Active, 10'250, true}}},
+    {"the echo read in place of the move's record, then a key",
+     {{Step::MoveSeen, 10'000, false, 10'003}, {Step::ObserveHere, 10'180}, {Step::Key, 10'200},
+      {Step::ObserveHere, 10'200}, {Step::Active, 10'250, true}}},
+    {"a late echo with the cursor where the move left it",
+     {{Step::Own, 10'000}, {Step::ObserveHere, 10'100}, {Step::Active, 10'150, false}}},
+    {"a hand on the mouse within the sure allowance",
+     {{Step::Own, 10'000}, {Step::ObserveAway, 10'020}, {Step::Active, 10'050, true}}},
+    {"the key that led up to asking the tool", {{Step::Asked, 5040}, {Step::Key, 5000}, {Step::Key, 5040}, {Step::Active, 5100, false}}},
+    {"a key after asking the tool", {{Step::Asked, 5000}, {Step::Key, 5100}, {Step::Active, 5200, true}}},
+    {"a key before the tool's first input", {{Step::Key, 500}, {Step::Active, 600, true}, {Step::Active, 3500, false}}},
     // The move's echo looked for every few ms: a key after it is known, however soon the check asks.
     {"a key 115 ms after the move, its echo seen first",
      {{Step::MoveSeen, 10'000}, {Step::Observe, 10'002}, {Step::Observe, 10'005}, {Step::Observe, 10'115},
@@ -145,20 +163,24 @@ const WatchCase watchCases[] = {
 };
 
 TEST(InputWatch, TellsThePlayersInputFromTheTools) {
+    constexpr Point ownCursor{616, 386};
     for (const WatchCase& c : watchCases) {
         InputWatch watch;
         int question = 0;
         for (const Step& step : c.steps) {
             switch (step.kind) {
                 case Step::Observe: watch.Observe(step.tick); break;
+                case Step::ObserveHere: watch.Observe(step.tick, ownCursor); break;
+                case Step::ObserveAway: watch.Observe(step.tick, Point{ownCursor.x + 3, ownCursor.y}); break;
                 case Step::Unread: watch.Observe(std::nullopt); break;
-                case Step::Own: watch.OwnInput(step.tick); break;
+                case Step::Own: watch.OwnInput(step.tick, OwnInputKind::CursorMoves, std::nullopt, ownCursor); break;
                 case Step::MoveSeen:
                 case Step::ClickSeen:
                     watch.OwnInput(step.tick, step.kind == Step::MoveSeen ? OwnInputKind::CursorMoves : OwnInputKind::CursorStays,
-                                   step.recorded ? step.recorded : step.tick);
+                                   step.recorded ? step.recorded : step.tick, ownCursor);
                     break;
-                case Step::ClickUnseen: watch.OwnInput(step.tick, OwnInputKind::CursorStays); break;
+                case Step::ClickUnseen: watch.OwnInput(step.tick, OwnInputKind::CursorStays, std::nullopt, ownCursor); break;
+                case Step::Key: watch.KeyPressed(step.tick); break;
                 case Step::Asked: watch.PlayerAskedTool(step.tick); break;
                 case Step::Moved: watch.Foreign(step.tick); break;
                 case Step::Active:

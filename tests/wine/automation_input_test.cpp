@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "automation/core/TableTitles.h"
 #include "automation/win/GameWindows.h"
+#include "automation/win/KeyWatch.h"
 #include "automation/win/Mouse.h"
 #include "automation/win/Play.h"
 #include "runtime/win/TextConvert.h"
@@ -300,6 +303,97 @@ TEST(ZOrder, SetTopmostSetsAndClears) {
     EXPECT_FALSE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
     SetTopmost(nullptr);  // asked for no window: nothing happens
     DestroyWindow(window);
+}
+
+// ---- the player's input told from the tool's own ----
+
+HWND KeyboardTarget() {
+    RAWINPUTDEVICE devices[16];
+    UINT count = 16;
+    const UINT got = GetRegisteredRawInputDevices(devices, &count, sizeof devices[0]);
+    for (UINT i = 0; got != static_cast<UINT>(-1) && i < got; ++i) {
+        if (devices[i].usUsagePage == 0x01 && devices[i].usUsage == 0x06) return devices[i].hwndTarget;
+    }
+    return nullptr;
+}
+
+void PressAKey() {
+    keybd_event(VK_F24, 0, 0, 0);
+    keybd_event(VK_F24, 0, KEYEVENTF_KEYUP, 0);
+}
+
+// The player's hand moves the mouse, as a real mouse's input does (not a warp).
+void HandMovesTo(int x, int y) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+}
+
+// A move of the tool's that injects nothing has no echo, so the system's one input time next shows the
+// player's input, 100 ms later: within the move's half second, where that time alone is taken for the echo.
+bool PlayerSeenAfterASilentMove(MouseShare& mouse, void (*player)()) {
+    mouse.PlayerAskedTool();
+    mouse.Own(OwnInputKind::CursorMoves, [] {});
+    test::PumpFor(100);
+    player();
+    test::PumpFor(50);
+    return mouse.PlayerActive();
+}
+
+TEST(PlayersInput, AKeyWhileTheEchoOfAMoveIsAwaitedIsThePlayers) {
+    HWND under = MakeWindow(RecordingClass(), L"", nullptr, 0, 0, 400, 400);
+    SetCursorPos(200, 200);
+    test::PumpFor(50);
+    MouseShare alone;
+    EXPECT_FALSE(PlayerSeenAfterASilentMove(alone, PressAKey)) << "the key was told by the input time: nothing was tried";
+    MouseShare watched;
+    KeyWatch keys([&](std::uint32_t tick) { watched.KeyPressed(tick); });
+    ASSERT_TRUE(keys.Watching());
+    EXPECT_TRUE(PlayerSeenAfterASilentMove(watched, PressAKey));
+    DestroyWindow(under);
+}
+
+// A hand on the mouse in the same moment is told by the cursor it moved; the echo of a real move, which
+// leaves the cursor where the move put it, is still the tool's own.
+TEST(PlayersInput, AHandOnTheMouseWhileTheEchoIsAwaitedMovesTheCursorAndIsThePlayers) {
+    HWND under = MakeWindow(RecordingClass(), L"", nullptr, 0, 0, 400, 400);
+    SetCursorPos(200, 200);
+    test::PumpFor(50);
+    MouseShare hand;
+    EXPECT_TRUE(PlayerSeenAfterASilentMove(hand, [] { HandMovesTo(300, 250); }));
+    MouseShare echo;
+    echo.PlayerAskedTool();
+    test::PumpFor(600);
+    LASTINPUTINFO before{sizeof before, 0};
+    GetLastInputInfo(&before);
+    echo.Own(OwnInputKind::CursorMoves, [] { SetCursorPos(100, 120); });
+    // The window under the cursor reads the display's events meanwhile, and so brings the echo.
+    test::PumpFor(300);
+    LASTINPUTINFO after{sizeof after, 0};
+    GetLastInputInfo(&after);
+    EXPECT_NE(after.dwTime, before.dwTime) << "the move was not recorded";
+    EXPECT_FALSE(echo.PlayerActive());
+    DestroyWindow(under);
+}
+
+// The play watches the keys from its start; of two, the newer holds the process's one registration, and the
+// older's end leaves it alone.
+TEST(PlayersInput, ThePlayWatchesTheKeysAndItsEndLetsGo) {
+    ASSERT_EQ(KeyboardTarget(), nullptr);
+    auto older = std::make_unique<Play>();
+    const HWND olderTarget = KeyboardTarget();
+    EXPECT_NE(olderTarget, nullptr);
+    auto newer = std::make_unique<Play>();
+    const HWND newerTarget = KeyboardTarget();
+    EXPECT_NE(newerTarget, nullptr);
+    EXPECT_NE(newerTarget, olderTarget);
+    older.reset();
+    EXPECT_EQ(KeyboardTarget(), newerTarget);
+    newer.reset();
+    EXPECT_EQ(KeyboardTarget(), nullptr);
 }
 
 }  // namespace
