@@ -87,7 +87,8 @@ InputTurn::InputTurn() : mouse_(std::make_shared<MouseShare>()) {}
 Run::Run(Text title, std::shared_ptr<MouseShare> mouse, std::shared_ptr<void> ending, HWND ownWindow,
          ObserverSlot observer)
     : title_(std::move(title)), stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), mouse_(std::move(mouse)),
-      ending_(std::move(ending)), ownWindow_(ownWindow), observer_(std::move(observer)) {}
+      ending_(std::move(ending)), ownWindow_(ownWindow), observer_(std::move(observer)),
+      checkAsked_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 Run::~Run() {
     if (HANDLE thread = workerThread.exchange(nullptr)) CloseHandle(thread);
@@ -116,6 +117,34 @@ bool Run::EndedByItself() const {
 
 void Run::KeepWorker(HANDLE thread) {
     if (HANDLE replaced = workerThread.exchange(thread)) CloseHandle(replaced);
+}
+
+bool Run::HandCheckToWorker() {
+    std::lock_guard<std::mutex> lock(workerLock_);
+    if (!workerLives_ || !checkAsked_) {
+        workerLives_ = true;
+        return false;
+    }
+    ++checksAsked_;
+    SetEvent(checkAsked_.get());
+    return true;
+}
+
+bool Run::TakeAskedCheck() {
+    std::lock_guard<std::mutex> lock(workerLock_);
+    if (checksAsked_ > 0 && !Stopping()) {
+        if (--checksAsked_ == 0) ResetEvent(checkAsked_.get());
+        return true;
+    }
+    checksAsked_ = 0;
+    ResetEvent(checkAsked_.get());
+    workerLives_ = false;
+    return false;
+}
+
+void Run::WorkerGone() {
+    std::lock_guard<std::mutex> lock(workerLock_);
+    workerLives_ = false;
 }
 
 Play::Play(WindowTimer* timer, HWND ownWindow)
@@ -335,8 +364,11 @@ void Play::StartIn(const std::shared_ptr<Run>& run, const Text& title) {
     // Told before the worker exists, so that the start comes before the worker's check.
     Tell([&](PlayObserver& o) { o.Started(view); });
     if (timer_) timer_->SetPeriod(checkPeriod);
+    if (run->HandCheckToWorker()) return;
     // Each worker ends with the run it belongs to, so the handle it replaces serves nothing any more.
-    run->KeepWorker(StartCheckWorker(run));
+    const HANDLE worker = StartCheckWorker(run);
+    if (!worker) run->WorkerGone();
+    run->KeepWorker(worker);
 }
 
 // 结束挂机 is the last word: a start or a pin pressed before it and still waiting for the mouse goes too.

@@ -143,6 +143,17 @@ public:
     void HoldingBack(bool busy);
     // Keeps the newest worker's handle; the one it replaces serves nothing any more.
     void KeepWorker(HANDLE thread);
+    // A start's check goes to the run's worker while one lives: it makes it once its own check is done,
+    // cutting its rest short, as a second worker would have made it at once. True when it was handed over;
+    // false when the caller is to start the worker (and then tell WorkerGone should that fail). Every thread
+    // that comes and goes leaves memory of Wine's behind, as many as ever lived at once: one per run keeps
+    // that count from growing with how fast 开始挂机 is pressed.
+    bool HandCheckToWorker();
+    // The worker's, after each check: whether another was asked for meanwhile; false when it is to end.
+    bool TakeAskedCheck();
+    void WorkerGone();
+    // Set while a check waits for the living worker.
+    HANDLE CheckAsked() const { return checkAsked_.get(); }
     template <class Report>
     void Tell(Report report) const {
         std::lock_guard<std::mutex> lock(tellLock_);
@@ -188,6 +199,10 @@ private:
     std::atomic<bool> holdingBack_{false};
     ObserverSlot observer_;  // the play's, emptied when the play ends
     mutable std::mutex tellLock_;
+    std::mutex workerLock_;
+    bool workerLives_ = false;  // a worker runs that will look for asked checks before it ends
+    int checksAsked_ = 0;
+    UniqueHandle checkAsked_;
     bool silenced_ = false;
 };
 

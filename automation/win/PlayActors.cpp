@@ -177,17 +177,31 @@ public:
         const DWORD woke = WaitForMultipleObjects(3, objects, FALSE, INFINITE);
         return woke == WAIT_OBJECT_0 || woke == WAIT_ABANDONED_0;
     }
-    void ReleaseInput() override { ReleaseMutex(TheRun().InputMutex()); }
-    bool Pause(std::uint32_t ms) override {
-        return PauseWatchingInput(ms, [this](std::uint32_t part) { return PauseUnlessStopped(TheRun(), part); });
+    void ReleaseInput() override {
+        ReleaseMutex(TheRun().InputMutex());
+        resting_ = true;
     }
+    // The rest, the one pause after the mouse is let go, ends early for a check asked of this worker: that
+    // check would otherwise have had a worker of its own, checking at once.
+    bool Pause(std::uint32_t ms) override {
+        return PauseWatchingInput(ms, [this](std::uint32_t part) {
+            if (!resting_) return PauseUnlessStopped(TheRun(), part);
+            HANDLE events[3] = {TheRun().Stop(), TheRun().Ending(), TheRun().CheckAsked()};
+            return WaitForMultipleObjects(3, events, FALSE, part) == WAIT_TIMEOUT;
+        });
+    }
+
+private:
+    bool resting_ = false;
 };
 
 DWORD WINAPI WorkerRoutine(void* parameter) {
     CountedOut countedOut;
     std::unique_ptr<std::shared_ptr<Run>> run(static_cast<std::shared_ptr<Run>*>(parameter));
-    WorkerCycle cycle(*run);
-    RunCheckCycle(cycle);
+    do {
+        WorkerCycle cycle(*run);
+        RunCheckCycle(cycle);
+    } while ((*run)->TakeAskedCheck());
     return 0;
 }
 

@@ -1,21 +1,27 @@
-// A day of play is thousands of checks, their reports and the notices they raise, and a worker per start:
-// none of them may leave an allocation of the program's own behind. Counted here with operator new replaced in
+// A day of play is thousands of checks, their reports and the notices they raise, and a check per start:
+// none of them may leave an allocation of the program's own behind, nor more threads alive at once than one
+// worker per table. Counted here with operator new replaced in
 // this test program, by size, after a warm-up in which the objects made once (statics, the first notices,
 // the shell's caches) come into being; the commit charge is printed beside the counts.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/PlayReports.h"
 #include "app/Tray.h"
 #include "automation/win/Play.h"
+#include "recognition/Recognizer.h"
 #include "harness/StandinTable.h"
 #include "harness/WineTest.h"
 
@@ -132,6 +138,87 @@ TEST(DayOfPlay, RepeatedRoundsLeaveNoAllocationOfOursBehind) {
         for (std::size_t i = 0; i < kinds; ++i) EXPECT_EQ(after.blocks[i], warm.blocks[i]) << "kind " << i;
     }
     DestroyWindow(owner);
+}
+
+// The threads of this process now.
+int ThreadsAlive() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    int count = 0;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    }
+    CloseHandle(snapshot);
+    return count;
+}
+
+class CheckCount final : public automation::PlayObserver {
+public:
+    void Pinned(HWND) override {}
+    void Started(HWND) override {}
+    void Stopped() override {}
+    void Checked(HWND) override {
+        std::lock_guard<std::mutex> lock(lock_);
+        times_.push_back(GetTickCount64());
+    }
+    void RoundClicked() override { ++rounds; }
+    std::vector<ULONGLONG> Times() const {
+        std::lock_guard<std::mutex> lock(lock_);
+        return times_;
+    }
+    std::atomic<int> rounds{0};
+
+private:
+    mutable std::mutex lock_;
+    std::vector<ULONGLONG> times_;
+};
+
+// Wine keeps memory of its own for as many threads as ever lived at once, so starts pressed faster than a
+// check ends must not each bring a thread: the run's one worker makes every start's check, one after the
+// other, the later ones at once after the round (its rest cut short), as workers of their own would.
+TEST(DayOfPlay, QuickStartsShareTheRunsOneWorkerAndEachGetsItsCheck) {
+    StandinTable table({.at = {0, 0}, .armed = true, .plays = true});
+    ASSERT_TRUE(table.Ready());
+    CheckCount checks;
+    recognizer = new 识图1类;
+    // Nobody at the computer, so that the first check plays its round.
+    SetCursorPos(900, 700);
+    Sleep(automation::yieldAfterInput + 100);
+    {
+        automation::Play play;
+        play.SetObserver(&checks);
+        PumpFor(50);
+        const int before = ThreadsAlive();
+        ASSERT_GT(before, 0);
+        int most = before;
+        constexpr int starts = 5;
+        for (int i = 0; i < starts; ++i) {
+            play.Start();
+            most = std::max(most, ThreadsAlive());
+            PumpFor(100);
+        }
+        const ULONGLONG lastStart = GetTickCount64();
+        while (checks.Times().size() < starts && GetTickCount64() < lastStart + TimeSlack(5000)) {
+            most = std::max(most, ThreadsAlive());
+            PumpFor(10);
+        }
+        const std::vector<ULONGLONG> times = checks.Times();
+        std::printf("[ figure   ] %d starts: %zu checks, the last %llu ms after the last start; threads %d, at most %d\n",
+                    starts, times.size(), times.empty() ? 0ULL : times.back() - lastStart, before, most);
+        EXPECT_EQ(times.size(), static_cast<std::size_t>(starts));
+        EXPECT_GE(checks.rounds.load(), 1) << "no round: the first check's worker was not busy while the starts came";
+        EXPECT_LE(most - before, 1) << "a thread per start";
+        if (!times.empty()) {
+            EXPECT_LT(times.back() - lastStart, static_cast<ULONGLONG>(TimeSlack(3000))) << "a rest held a check";
+        }
+        play.Stop();
+        EXPECT_TRUE(automation::WaitForWorkers(2000));
+        play.SetObserver(nullptr);
+    }
+    delete recognizer;
+    recognizer = nullptr;
 }
 
 }  // namespace

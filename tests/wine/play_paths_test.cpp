@@ -175,15 +175,16 @@ protected:
     int idleThreads = 0;
 };
 
-// Two starts 300 ms apart, then a stop between the older worker's first and second click. The newer worker
-// waits for the older one's clicks (it would otherwise move the cursor at 550 ms, between them), and the stop
-// ends both, and the timer: nothing follows the first click, and both workers are gone at once.
-TEST_F(ToolBesideAnArmedTable, TwoStartsThenStopEndBothWorkersAndTheTimer) {
+// Two starts 300 ms apart, then a stop between the first check's first and second click. The second start's
+// check goes to the worker that makes the first, after its clicks (it would otherwise move the cursor at
+// 550 ms, between them), and the stop ends that worker and the timer: nothing follows the first click, and
+// the worker is gone at once.
+TEST_F(ToolBesideAnArmedTable, TwoStartsThenStopEndTheirWorkerAndTheTimer) {
     const std::uint64_t start = tool.PressStart();
     PumpUntil(start + 300);
     tool.PressStart();
     PumpUntil(start + 650);
-    EXPECT_EQ(ThreadsOf(toolId), idleThreads + 2) << "both workers run";
+    EXPECT_EQ(ThreadsOf(toolId), idleThreads + 1) << "one worker makes both starts' checks";
     tool.PressStop();
     EXPECT_TRUE(WaitUntil([&] { return ThreadsOf(toolId) == idleThreads; }, 500)) << "a worker outlived the stop";
     PumpUntil(start + 4500);
