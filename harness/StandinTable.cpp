@@ -25,6 +25,7 @@ StandinTable::StandinTable(const Options& options) : logPath_(NewLogPath()), sca
     if (options.plays) arguments += L" --plays";
     if (options.ignorePosted) arguments += L" --ignore-posted";
     if (options.noPrint) arguments += L" --no-print";
+    if (options.logCursor) arguments += L" --log-cursor";
     process_ = std::make_unique<ChildProcess>(ProgramFolder() + L"\\standin-table.exe", arguments);
     if (!process_->Started()) return;
     // The frame is shown after its view is made, so a visible frame has its view.

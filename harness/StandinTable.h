@@ -14,7 +14,7 @@ namespace vesk::test {
 // One line of the table's log.
 struct TableRecord {
     std::uint64_t timeMs = 0;  // GetTickCount64, the same clock in every process
-    std::string kind;          // open, press, release, move, arm, disarm, close
+    std::string kind;          // open, press, release, move, arm, disarm, close; cursor with --log-cursor
     std::string button;        // left, right, middle; - for the other kinds
     POINT view{};              // client coordinates of the view (0, 0 for kinds without a point)
     POINT screen{};            // screen coordinates; for open, move, arm, disarm and close the view's origin
@@ -32,6 +32,7 @@ public:
         bool plays = false;         // a click at the second mark while armed takes the round: the table disarms
         bool ignorePosted = false;  // with `plays`, posted clicks take no round: only real input does
         bool noPrint = false;       // the table paints nothing for PrintWindow
+        bool logCursor = false;     // each new point of the cursor over the view is logged ("cursor")
     };
 
     // Starts the table from the test program's folder and waits for its windows; check Ready().

@@ -111,6 +111,7 @@ std::unique_ptr<Table> Table::Create(HINSTANCE module, POINT at, const std::wstr
     table->plays_ = options.plays;
     table->ignorePosted_ = options.ignorePosted;
     table->noPrint_ = options.noPrint;
+    table->logCursor_ = options.logCursor;
     table->commandMessage_ = RegisterWindowMessageW(commandMessageName);
     LOGFONTW font{};
     font.lfHeight = -14;
@@ -212,6 +213,7 @@ LRESULT Table::HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_MBUTTONDOWN:
         case WM_MBUTTONUP: OnButton(message, lParam); return 0;
         case WM_MOUSEMOVE:
+            if (logCursor_) OnCursor(lParam);
             if (dragging_) {
                 POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
                 ClientToScreen(window, &screen);
@@ -274,6 +276,18 @@ void Table::OnButton(UINT message, LPARAM lParam) {
         dragging_ = false;
         ReleaseCapture();
     }
+}
+
+// Windows sends a move again where the cursor stands still (a click, a window shown under it): only a new
+// point is logged.
+void Table::OnCursor(LPARAM lParam) {
+    const POINT physical{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    const POINT view = ToLayout(physical);
+    if (view.x == lastCursor_.x && view.y == lastCursor_.y) return;
+    lastCursor_ = view;
+    POINT screen = physical;
+    ClientToScreen(view_, &screen);
+    log_.Write("cursor", "-", view, screen);
 }
 
 // A press of real input has set the thread's key state by the time the view takes it; a posted press has not.

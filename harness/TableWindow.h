@@ -18,6 +18,7 @@ struct TableOptions {
     bool plays = false;         // a click at the second mark while the trigger shows takes the round
     bool ignorePosted = false;  // with `plays`: only a click of real input takes it, as some games do
     bool noPrint = false;       // paints nothing for PrintWindow, as a game drawn past GDI shows there
+    bool logCursor = false;     // logs each new point the cursor is seen at over the view ("cursor")
 };
 
 class Table {
@@ -39,6 +40,7 @@ private:
     LRESULT HandleFrame(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleView(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnButton(UINT message, LPARAM lParam);
+    void OnCursor(LPARAM lParam);
     bool Posted(UINT message);
     void Play(UINT message, POINT view, bool posted);
     LRESULT PrintFrame(HWND window, WPARAM wParam, LPARAM lParam);
@@ -60,6 +62,8 @@ private:
     bool plays_ = false;
     bool ignorePosted_ = false;
     bool noPrint_ = false;
+    bool logCursor_ = false;
+    POINT lastCursor_{LONG_MIN, LONG_MIN};  // the view point last logged as the cursor's
     bool heldByInput_[3] = {};          // left, right, middle: pressed by real input and not yet released
     std::optional<POINT> roundPress_;  // a left press at the second mark while armed, waiting for its release
     bool roundPressPosted_ = false;

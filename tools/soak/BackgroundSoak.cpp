@@ -29,6 +29,7 @@
 #include "tools/soak/BackgroundAudit.h"
 #include "tools/soak/RecordCheck.h"
 #include "tools/soak/SoakDriver.h"
+#include "tools/soak/SoakTrace.h"
 #include "tools/soak/ToolFigures.h"
 #include "version.h"
 
@@ -77,7 +78,7 @@ struct Counts {
 
 class BackgroundSoak : SoakDriver {
 public:
-    explicit BackgroundSoak(unsigned seed) : SoakDriver(seed) {}
+    BackgroundSoak(unsigned seed, bool keep) : SoakDriver(seed), keep_(keep) {}
 
     int Run(double minutes) {
         for (int i = 0; i < tableCount; ++i) {
@@ -146,8 +147,12 @@ public:
                     counts_.covers, counts_.starts, counts_.stops);
         std::string failure;
         std::vector<SeenTable> seen;
+        Trace trace(clock_);
+        trace.AddEvents(playLog_, "soak");
+        trace.AddRecord(folder_.Path() + L"\\记录");
         for (int i = 0; i < tableCount; ++i) {
             const std::vector<TableRecord> records = tables_[i]->Records();
+            trace.AddEvents(records, "table " + std::to_string(i + 1));
             const TableAudit audit = AuditBackgroundTable(records, playLog_, endMs);
             seen.push_back({WideFromGbk(tables_[i]->Title()), {}, {}});
             for (const std::uint64_t at : audit.roundsAt) seen.back().roundsAtMs.push_back(clock_.At(at));
@@ -179,11 +184,14 @@ public:
         if (!workersEnded) failure += " a run's thread went on after 结束挂机;";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
-        if (!failure.empty()) {
+        if (!failure.empty() || keep_) {
             folder_.Keep();
+            const std::wstring tracePath = folder_.Path() + L"\\soak-trace.txt";
             std::printf("the record of play is kept in: %s\n", Utf8FromWide(folder_.Path()).c_str());
-            return Fail(failure);
+            std::printf("the soak's trace of the run: %s\n",
+                        trace.Write(tracePath) ? Utf8FromWide(tracePath).c_str() : "could not be written");
         }
+        if (!failure.empty()) return Fail(failure);
         std::printf("soak: passed\n");
         return 0;
     }
@@ -296,6 +304,7 @@ private:
     }
 
     // The record's folder and the clock offset, taken before play's first line.
+    bool keep_ = false;
     SoakFolder folder_{L"vesk-soak-background"};
     LocalClock clock_;
     std::array<std::unique_ptr<TableOnItsThread>, tableCount> tables_;
@@ -314,7 +323,7 @@ private:
 
 }  // namespace
 
-int RunBackgroundSoak(double minutes, unsigned seed) {
+int RunBackgroundSoak(double minutes, unsigned seed, bool keep) {
     if (!BackgroundAuditSelfCheck()) {
         std::printf("soak: FAILED: the background click judge misjudges a known log\n");
         return 1;
@@ -322,7 +331,7 @@ int RunBackgroundSoak(double minutes, unsigned seed) {
     recognizer = new 识图1类;
     int code = 0;
     {
-        BackgroundSoak soak(seed);
+        BackgroundSoak soak(seed, keep);
         code = soak.Run(minutes);
     }
     delete recognizer;

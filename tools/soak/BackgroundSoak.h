@@ -8,6 +8,7 @@ namespace vesk::soak {
 // long enough for a check went without its round, no cover got a press, the cursor never moved, no table
 // fell back to the foreground, the process's handles, GDI and USER objects and memory stayed in bounds, and the
 // program's record of play names each table's rounds and no others, every play ended and summed up.
-int RunBackgroundSoak(double minutes, unsigned seed);
+// `keep` keeps the record and the soak's trace after a pass too.
+int RunBackgroundSoak(double minutes, unsigned seed, bool keep = false);
 
 }  // namespace vesk::soak

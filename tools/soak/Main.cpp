@@ -2,8 +2,10 @@
 // disarmed, moved, minimised, restored, closed and reopened, the tool's start and stop buttons are pressed and
 // a player moves the mouse and presses keys at random; then judges every click the table saw, how fast the
 // main window answered all along and the tool's resource figures.
-//   vesk_soak.exe [--minutes M] [--seed S] [--background]
-// With --background it soaks background play instead (tools/soak/BackgroundSoak.h).
+//   vesk_soak.exe [--minutes M] [--seed S] [--background] [--keep]
+// With --background it soaks background play instead (tools/soak/BackgroundSoak.h). A failed run keeps the
+// tool's folder with its record and the soak's trace of the run (soak-trace.txt); --keep keeps them after a
+// pass too.
 // The tool runs from a copy in a folder of the soak's own, so that the record of play it keeps beside itself
 // holds this run alone, and the soak holds that record to what the table saw.
 // Exit code 0: no stray click (none between 结束挂机 and the next 开始挂机, none within 3 s of the player's
@@ -32,6 +34,7 @@
 #include "tools/soak/ClickAudit.h"
 #include "tools/soak/RecordCheck.h"
 #include "tools/soak/SoakDriver.h"
+#include "tools/soak/SoakTrace.h"
 #include "tools/soak/ToolFigures.h"
 
 namespace vesk::soak {
@@ -48,10 +51,15 @@ constexpr POINT home{0, 0};
 constexpr DWORD answerSampleMs = 100;
 constexpr double answerBoundMs = 1000;
 
+// What a stray is shown with: longer before it than the player's quiet time, a little after.
+constexpr std::int64_t strayContextBeforeMs = 4000;
+constexpr std::int64_t strayContextAfterMs = 1500;
+
 struct Options {
     double minutes = 2;
     unsigned seed = 0;
     bool background = false;
+    bool keep = false;
 };
 
 std::optional<Options> ParseArguments(int argc, char** argv) {
@@ -65,6 +73,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             options.seed = static_cast<unsigned>(std::strtoul(argv[++i], nullptr, 10));
         } else if (argument == "--background") {
             options.background = true;
+        } else if (argument == "--keep") {
+            options.keep = true;
         } else {
             return std::nullopt;
         }
@@ -81,7 +91,7 @@ struct Counts {
 
 class Soak : SoakDriver {
 public:
-    explicit Soak(unsigned seed) : SoakDriver(seed) {}
+    Soak(unsigned seed, bool keep) : SoakDriver(seed), keep_(keep) {}
 
     int Run(double minutes) {
         if (program_.empty()) return Fail(" the tool could not be copied into a folder of the soak's own");
@@ -150,10 +160,18 @@ public:
                     audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.unreleased);
         std::printf("main window: %d WM_NULL samples every %lu ms, worst answer %.1f ms, %d over %.0f ms\n",
                     samples_, static_cast<unsigned long>(answerSampleMs), worstAnswerMs_, lateAnswers_, answerBoundMs);
+        // Each stray with what the table, the soak and the record say of the seconds around it.
+        Trace trace(clock_);
+        trace.AddEvents(events_);
+        trace.AddRecord(folder_.Path() + L"\\记录");
         for (const Stray& s : audit.strays) {
-            std::printf("  stray: %llu %s %s view (%ld, %ld) screen (%ld, %ld): %s\n",
-                        static_cast<unsigned long long>(s.press.timeMs), s.press.kind.c_str(), s.press.button.c_str(),
-                        s.press.view.x, s.press.view.y, s.press.screen.x, s.press.screen.y, s.why.c_str());
+            std::printf("  stray: %s (tick %llu) %s %s view (%ld, %ld) screen (%ld, %ld): %s\n",
+                        trace.ClockOf(s.press.timeMs).c_str(), static_cast<unsigned long long>(s.press.timeMs),
+                        s.press.kind.c_str(), s.press.button.c_str(), s.press.view.x, s.press.view.y, s.press.screen.x,
+                        s.press.screen.y, s.why.c_str());
+            for (const std::string& line : trace.Around(s.press.timeMs, strayContextBeforeMs, strayContextAfterMs)) {
+                std::printf("    %s\n", line.c_str());
+            }
         }
 
         // The record, written and closed by the tool's end, against the rounds the table saw.
@@ -181,11 +199,14 @@ public:
         if (!code) failure += " the tool did not end within 20 s of its window closing;";
         else if (*code != 0) failure += " the tool ended with code " + std::to_string(*code) + ";";
         if (!buttonUp) failure += " the left button was left down;";
-        if (!failure.empty()) {
+        if (!failure.empty() || keep_) {
             folder_.Keep();
+            const std::wstring tracePath = folder_.Path() + L"\\soak-trace.txt";
             std::printf("the tool's folder, with its record, is kept: %s\n", Utf8FromWide(folder_.Path()).c_str());
-            return Fail(failure);
+            std::printf("the soak's trace of the run: %s\n",
+                        trace.Write(tracePath) ? Utf8FromWide(tracePath).c_str() : "could not be written");
         }
+        if (!failure.empty()) return Fail(failure);
         std::printf("soak: passed\n");
         return 0;
     }
@@ -203,7 +224,9 @@ private:
     POINT Away() { return {Between(150, 600), Between(80, 300)}; }
 
     bool Open(POINT at, bool armed) {
-        table_ = std::make_unique<StandinTable>(StandinTable::Options{.at = at, .desktop = false, .armed = armed});
+        // The cursor over the table is logged for the trace: where the tool's moves and the player's landed.
+        table_ = std::make_unique<StandinTable>(
+            StandinTable::Options{.at = at, .desktop = false, .armed = armed, .logCursor = true});
         if (!table_->Ready()) return false;
         armed_ = armed;
         minimised_ = false;
@@ -290,6 +313,9 @@ private:
         const automation::Point at = spots[Between(0, 2)];
         const int half = Between(10, 60);
         cover_ = std::make_unique<test::CoverProcess>(RECT{at.x - half, at.y - half, at.x + half, at.y + half});
+        NoteTool("cover");
+        events_.back().button = std::to_string(2 * half) + " px square";
+        events_.back().screen = {at.x, at.y};
         coverUntil_ = GetTickCount64() + static_cast<ULONGLONG>(Between(1000, 15000));
         ++counts_.covers;
     }
@@ -298,6 +324,7 @@ private:
         cover_->Close();
         coverPresses_ += cover_->Presses();
         cover_.reset();
+        NoteTool("uncover");
     }
 
     // Someone at the computer for a while: from now on, mouse moves and key presses every so often.
@@ -321,6 +348,9 @@ private:
             move.mi.dx = Between(0, 65535);
             move.mi.dy = Between(0, 65535);
             move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+            // Where it lands, for the trace: absolute moves span the primary screen in 65536 steps.
+            events_.back().screen = {static_cast<LONG>(move.mi.dx * GetSystemMetrics(SM_CXSCREEN) / 65536),
+                                     static_cast<LONG>(move.mi.dy * GetSystemMetrics(SM_CYSCREEN) / 65536)};
             SendInput(1, &move, sizeof move);
             ++counts_.playerMoves;
         } else {
@@ -382,6 +412,7 @@ private:
     // Its window in the bottom-right corner: on a 1920 x 1080 screen no place the soak puts the table at
     // brings a click point, the probe point or the table over it.
     test::ToolProcess tool_{program_};
+    bool keep_ = false;
     bool armed_ = false;
     bool minimised_ = false;
     std::vector<test::TableRecord> events_;
@@ -401,7 +432,7 @@ private:
 int main(int argc, char** argv) {
     const auto options = vesk::soak::ParseArguments(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: vesk_soak.exe [--minutes M] [--seed S] [--background]\n");
+        std::fprintf(stderr, "usage: vesk_soak.exe [--minutes M] [--seed S] [--background] [--keep]\n");
         return 2;
     }
     std::printf("soak%s: %.1f minutes, seed %u, screen %d x %d\n", options->background ? " of background play" : "",
@@ -413,7 +444,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options->background) {
-        const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed);
+        const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed, options->keep);
         std::fflush(stdout);
         return code;
     }
@@ -425,7 +456,7 @@ int main(int argc, char** argv) {
         std::printf("soak: FAILED: the click judge misjudges a known log\n");
         return 1;
     }
-    vesk::soak::Soak soak(options->seed);
+    vesk::soak::Soak soak(options->seed, options->keep);
     const int code = soak.Run(options->minutes);
     std::fflush(stdout);
     return code;

@@ -1,6 +1,6 @@
 // Entry of standin-table.exe: starts a stand-in table, or sends a command to the one that runs.
 //   standin-table.exe [--log FILE] [--at X Y] [--desktop] [--armed] [--scale PERCENT] [--title TEXT]
-//                     [--plays [--ignore-posted]] [--no-print]
+//                     [--plays [--ignore-posted]] [--no-print] [--log-cursor]
 //   standin-table.exe --cover X Y WIDTH HEIGHT [--log FILE]
 //   standin-table.exe --arm | --disarm | --quit | --popup | --hang MS
 //   standin-table.exe --locate TEXT | --close-tool | --tray-tip | --tray-notice
@@ -98,6 +98,8 @@ std::optional<Options> ParseArguments() {
             options.table.ignorePosted = true;
         } else if (argument == L"--no-print") {
             options.table.noPrint = true;
+        } else if (argument == L"--log-cursor") {
+            options.table.logCursor = true;
         } else if (argument == L"--arm") {
             options.command = commandArm;
         } else if (argument == L"--disarm") {
