@@ -64,12 +64,15 @@ bool AuditSelfCheck() {
     const bool right = audit.presses == 14 && audit.onPoints == 7 && audit.displaced == 1 &&
                        audit.strays.size() == 6 && audit.whilePlayerActive == 1 && audit.unreleased == 0 &&
                        audit.shownMs == 12000 &&
-                       // One round: 48601 and 49300. 2600's next is displaced, 43600's next a first again.
-                       audit.roundsAt == std::vector<std::uint64_t>{49300} &&
+                       // The rounds the table got, stray presses and all: 41100 and 42000 (after the stop),
+                       // 43600 and 45500 (the player's), 48601 and 49300. 2600's next press is a first again, and
+                       // 49950's second comes long after.
+                       audit.roundsAt == std::vector<std::uint64_t>{42000, 45500, 49300} &&
                        audit.displacedAt == std::vector<std::uint64_t>{31100};
     if (!right) {
         std::printf("audit self-check: %zu presses, %zu on points, %zu displaced, %zu stray, %zu while the player "
-                    "was active, %zu unreleased, %llu ms shown, %zu rounds; expected 14, 7, 1, 6, 1, 0, 12000, 1 at 49300\n",
+                    "was active, %zu unreleased, %llu ms shown, %zu rounds; expected 14, 7, 1, 6, 1, 0, 12000, 3 at 42000, "
+                    "45500 and 49300\n",
                     audit.presses, audit.onPoints, audit.displaced, audit.strays.size(), audit.whilePlayerActive,
                     audit.unreleased, static_cast<unsigned long long>(audit.shownMs), audit.roundsAt.size());
     }

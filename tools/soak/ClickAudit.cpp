@@ -93,7 +93,6 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
     bool playing = false;
     std::uint64_t stoppedAt = 0;
     std::optional<TableRecord> player;  // the player's last input not answered by a start since
-    std::vector<TableRecord> explained;  // presses on the points and displaced ones, in order
     for (const TableRecord& e : events) {
         if (e.kind == "start") playing = true, player.reset();
         if (e.kind == "stop") playing = false, stoppedAt = e.timeMs;
@@ -127,7 +126,6 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
         }
         if (IsClickPoint(e.view)) {
             ++audit.onPoints;
-            explained.push_back(e);
             continue;
         }
         const bool moved = std::any_of(events.begin(), events.end(), [&](const TableRecord& c) {
@@ -136,16 +134,18 @@ Audit AuditClicks(std::vector<TableRecord> events, const AuditLimits& limits) {
         if (moved) {
             ++audit.displaced;
             audit.displacedAt.push_back(e.timeMs);
-            explained.push_back(e);
         } else {
             audit.strays.push_back({e, "off both click points, with the table in place since the read"});
         }
     }
     // Cycles hold the mouse one at a time, from before the first press to after the second, so a first and a
-    // second next to each other, a cycle's gap apart, are one cycle's.
+    // second next to each other, a cycle's gap apart, are one cycle's. What the table got is counted whatever
+    // the judgement of its presses: a stray press stays one fault, not also a round the record names in vain.
     auto at = [](const TableRecord& r, automation::Point p) { return r.view.x == p.x && r.view.y == p.y; };
-    for (std::size_t i = 0; i + 1 < explained.size(); ++i) {
-        const TableRecord &first = explained[i], &second = explained[i + 1];
+    std::vector<TableRecord> got;
+    for (const test::TableClick& click : test::LeftClicks(events)) got.push_back(click.press);
+    for (std::size_t i = 0; i + 1 < got.size(); ++i) {
+        const TableRecord &first = got[i], &second = got[i + 1];
         if (at(first, automation::firstClickPoint) && at(second, automation::secondClickPoint) &&
             second.timeMs >= first.timeMs + limits.pairGapMinMs && second.timeMs <= first.timeMs + limits.pairGapMaxMs) {
             audit.roundsAt.push_back(second.timeMs);

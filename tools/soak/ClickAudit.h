@@ -46,8 +46,8 @@ struct Audit {
     std::size_t whilePlayerActive = 0;  // presses within the quiet time after the player's input (also stray)
     std::vector<Stray> strays;
     std::uint64_t shownMs = 0;   // how long the trigger stood at the probe point in all
-    // The table's rounds: a press on the first point followed, as the next press explained, by one on the
-    // second a cycle's gap later; each at its second press. What the record's rounds are held to.
+    // The table's rounds: a left press on the first point followed, as the next left press, by one on the
+    // second a cycle's gap later, stray or not; each at its second press. What the record's rounds are held to.
     std::vector<std::uint64_t> roundsAt;
     std::vector<std::uint64_t> displacedAt;  // the displaced presses
 };
