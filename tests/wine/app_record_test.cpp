@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
@@ -92,7 +93,14 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 const std::string table = Utf8FromWide(L"百人牛牛 ［ 1000入场 - 第 1 桌 ］");
 
-// Two rounds, a press held back by a window over the second spot, and 结束挂机: exactly those events in
+// The number in the tooltip's "跳过点击 N 次", 0 where it has none.
+int SkippedInTooltip(const std::wstring& tooltip) {
+    const std::wstring words = L"跳过点击 ";
+    const std::size_t at = tooltip.find(words);
+    return at == std::wstring::npos ? 0 : static_cast<int>(std::wcstol(tooltip.c_str() + at + words.size(), nullptr, 10));
+}
+
+// Two rounds, presses held back by a window over the second spot, and 结束挂机: exactly those events in
 // today's file beside the program, in UTF-8 with its mark and CR LF, then the summary and the program's end.
 TEST(RecordOfPlay, TheProgramWritesRoundsAHeldBackPressAndTheEndWithItsSummary) {
     TempFolder folder(L"记录");
@@ -103,6 +111,8 @@ TEST(RecordOfPlay, TheProgramWritesRoundsAHeldBackPressAndTheEndWithItsSummary) 
     auto cover = std::make_unique<CoverProcess>(RECT{secondClickPoint.x - 30, secondClickPoint.y - 30,
                                                      secondClickPoint.x + 30, secondClickPoint.y + 30});
     ASSERT_TRUE(cover->Ready());
+    int heldBack = 0;
+    std::uint64_t played = 0;
     {
         ToolProcess tool(program);
         ASSERT_TRUE(tool.Ready());
@@ -112,32 +122,49 @@ TEST(RecordOfPlay, TheProgramWritesRoundsAHeldBackPressAndTheEndWithItsSummary) 
                               static_cast<DWORD>(TimeSlack(3000))))
             << Utf8FromWide(tray.Tooltip());
         ASSERT_TRUE(cover->Close());
-        // The tick at 2 s plays the first round, the first after the rest the second.
-        ASSERT_TRUE(WaitUntil([&] { return ClicksSince(standin, start).size() >= 5; }, static_cast<DWORD>(TimeSlack(16000))))
-            << DescribeClicks(ClicksSince(standin, start), start);
-        ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已点击 2 局") != std::wstring::npos; }, 2000));
-        tool.PressStop();
+        // The check at the start holds back the second press, the tick at 2 s plays the first round and the
+        // first after the rest the second. Where the cover outlives that tick (an emulated machine is slow to
+        // close it), its second press is held back too and the next tick plays the round: the record must then
+        // name each press the program counted as held back, however many.
+        ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已点击 2 局") != std::wstring::npos; },
+                              static_cast<DWORD>(TimeSlack(30000))))
+            << Utf8FromWide(tray.Tooltip()) << "\n" << DescribeClicks(ClicksSince(standin, start), start);
+        heldBack = SkippedInTooltip(tray.Tooltip());
+        played = tool.PressStop() - start;
         ASSERT_TRUE(WaitUntil([&] { return tray.Tooltip().find(L"已结束挂机") != std::wstring::npos; }, 2000));
+        EXPECT_EQ(SkippedInTooltip(tray.Tooltip()), heldBack) << Utf8FromWide(tray.Tooltip());
         tool.Close();
         ASSERT_EQ(tool.Wait(5000), 0u);
     }
+    ASSERT_GE(heldBack, 1);
     const RecordFile file = ReadRecord(folder / (L"记录\\" + Today()));
     EXPECT_TRUE(file.bom);
     EXPECT_TRUE(file.crlf);
     const Fields fields = Split(file);
     EXPECT_TRUE(fields.malformed.empty()) << Joined(fields.malformed);
-    ASSERT_EQ(fields.events.size(), 8u) << Joined(fields.events);
+    const std::size_t n = static_cast<std::size_t>(heldBack);
+    ASSERT_EQ(fields.events.size(), 7 + n) << heldBack << " held back:" << Joined(fields.events);
     EXPECT_EQ(fields.events[0], "-\t" + U("程序启动，版本 ") + "1.0.0");
     EXPECT_EQ(fields.events[1], table + "\t" + U("开始挂机"));
-    EXPECT_EQ(fields.events[2], table + "\t" + U("已跳过点击：另一个窗口挡住了游戏桌（窗口“聊天窗口”）"));
-    EXPECT_EQ(fields.events[3], table + "\t" + U("点击了一局：(616, 616) (616, 386)"));
-    EXPECT_EQ(fields.events[4], fields.events[3]);
-    EXPECT_EQ(fields.events[5], table + "\t" + U("结束挂机：你点击了结束挂机"));
-    const std::string summary = table + "\t" + U("本次挂机 2 局，用时 0:00:1"), heldBack = U("，未点击 1 次");
-    EXPECT_EQ(fields.events[6].rfind(summary, 0), 0u) << fields.events[6];
-    EXPECT_EQ(fields.events[6].size(), summary.size() + 1 + heldBack.size()) << fields.events[6];
-    EXPECT_EQ(fields.events[6].substr(fields.events[6].size() - heldBack.size()), heldBack) << fields.events[6];
-    EXPECT_EQ(fields.events[7], "-\t" + U("程序结束：主窗口已关闭"));
+    for (std::size_t i = 2; i < 2 + n; ++i)
+        EXPECT_EQ(fields.events[i], table + "\t" + U("已跳过点击：另一个窗口挡住了游戏桌（窗口“聊天窗口”）"));
+    EXPECT_EQ(fields.events[2 + n], table + "\t" + U("点击了一局：(616, 616) (616, 386)"));
+    EXPECT_EQ(fields.events[3 + n], fields.events[2 + n]);
+    EXPECT_EQ(fields.events[4 + n], table + "\t" + U("结束挂机：你点击了结束挂机"));
+    // The summary: two rounds, the time from 开始挂机 to 结束挂机 as this test measured it (the buttons' messages
+    // may each wait a little), and every press held back.
+    const std::string& summary = fields.events[5 + n];
+    const std::string begins = table + "\t" + U("本次挂机 2 局，用时 0:"),
+                      ends = U("，未点击 ") + std::to_string(heldBack) + U(" 次");
+    ASSERT_EQ(summary.rfind(begins, 0), 0u) << summary;
+    ASSERT_EQ(summary.size(), begins.size() + 5 + ends.size()) << summary;
+    EXPECT_EQ(summary.substr(begins.size() + 5), ends) << summary;
+    const std::string minutesSeconds = summary.substr(begins.size(), 5);
+    ASSERT_TRUE(std::regex_match(minutesSeconds, std::regex("[0-5][0-9]:[0-5][0-9]"))) << summary;
+    const int seconds = std::stoi(minutesSeconds.substr(0, 2)) * 60 + std::stoi(minutesSeconds.substr(3));
+    EXPECT_LE(seconds, static_cast<int>(played / 1000) + 2) << summary << ", played about " << played << " ms";
+    EXPECT_GE(seconds, static_cast<int>(played / 1000) - 3) << summary << ", played about " << played << " ms";
+    EXPECT_EQ(fields.events[6 + n], "-\t" + U("程序结束：主窗口已关闭"));
     // The notice of the window in the way, raised and then over once both presses came through.
     const std::string skipped = table + "\t" + U("提示：已跳过点击：另一个窗口挡住了游戏桌");
     const std::string over = table + "\t" + U("已解除：已跳过点击：另一个窗口挡住了游戏桌");
