@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,14 +119,20 @@ public:
         const ULONGLONG begin = GetTickCount64();
         const ULONGLONG end = begin + static_cast<ULONGLONG>(minutes * 60000);
         ULONGLONG nextReport = begin + 60000;
+        // The minutes' figures with play stopped and its threads gone, as the start's and the end's are taken;
+        // a minute in play is none (each run keeps its table's picture while it plays).
+        std::vector<std::optional<ToolFigures>> stoppedPerMinute;
         while (GetTickCount64() < end) {
             Step();
             Watch(Between(200, 2500));
             if (GetTickCount64() >= nextReport) {
                 nextReport += 60000;
-                std::printf("minute %llu: table 1 %d rounds, table 2 %d rounds; %s\n",
+                const bool stopped = play_.Runs().empty() && automation::WaitForWorkers(0);
+                const ToolFigures now = ReadFigures(GetCurrentProcess());
+                stoppedPerMinute.push_back(stopped ? std::optional<ToolFigures>(now) : std::nullopt);
+                std::printf("minute %llu: table 1 %d rounds, table 2 %d rounds; %s%s\n",
                             static_cast<unsigned long long>((GetTickCount64() - begin) / 60000), told_->posted[0].load(),
-                            told_->posted[1].load(), Describe(ReadFigures(GetCurrentProcess())).c_str());
+                            told_->posted[1].load(), Describe(now).c_str(), stopped ? " (stopped)" : "");
                 std::fflush(stdout);
             }
         }
@@ -139,6 +146,7 @@ public:
         const ULONGLONG endMs = GetTickCount64();
         const ToolFigures last = ReadFigures(GetCurrentProcess());
         std::printf("end:   %s\n", Describe(last).c_str());
+        stoppedPerMinute.push_back(last);
 
         // The program's end as a closed main window ends it: every line written and flushed before it is read.
         recorder_->End(automation::ProgramEnd::Closed, 5000);
@@ -184,6 +192,17 @@ public:
         if (!workersEnded) failure += " a run's thread went on after 结束挂机;";
         if (first.handles == 0 || first.privateBytes == 0) failure += " the figures could not be read;";
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
+        // A long run's own bound, like for like: the stopped minutes of its last hour.
+        if (const std::optional<LateHour> hour = LastHourOf(stoppedPerMinute)) {
+            std::printf("last %zu minutes, play stopped (each end the least of the stopped figures among %zu minutes): "
+                        "from %s to %s\n",
+                        lateWindowMinutes, settledMinutes, Describe(hour->from).c_str(), Describe(hour->to).c_str());
+            if (const std::string growth = GrowthBeyond(hour->from, hour->to, lateGrowthBounds); !growth.empty()) {
+                failure += " in the last hour " + growth + ";";
+            }
+        } else if (stoppedPerMinute.size() > lateWindowMinutes) {
+            failure += " no minute with play stopped near an end of the last hour;";
+        }
         if (!failure.empty() || keep_) {
             folder_.Keep();
             const std::wstring tracePath = folder_.Path() + L"\\soak-trace.txt";

@@ -443,14 +443,14 @@ int main(int argc, char** argv) {
         std::printf("soak: FAILED: the judge of the record misjudges a known record\n");
         return 1;
     }
+    if (!vesk::soak::LateGrowthSelfCheck()) {
+        std::printf("soak: FAILED: the last hour's judge misjudges known figures\n");
+        return 1;
+    }
     if (options->background) {
         const int code = vesk::soak::RunBackgroundSoak(options->minutes, options->seed, options->keep);
         std::fflush(stdout);
         return code;
-    }
-    if (!vesk::soak::LateGrowthSelfCheck()) {
-        std::printf("soak: FAILED: the last hour's judge misjudges known figures\n");
-        return 1;
     }
     if (!vesk::soak::AuditSelfCheck()) {
         std::printf("soak: FAILED: the click judge misjudges a known log\n");

@@ -202,30 +202,59 @@ std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const
 
 namespace {
 
-// Each figure at its least over `count` samples ending at `last` (inclusive).
-ToolFigures Settled(const std::vector<ToolFigures>& samples, std::size_t last, std::size_t count) {
-    ToolFigures least = samples[last];
-    for (std::size_t i = last + 1 - std::min(count, last + 1); i < last; ++i) {
-        least.handles = std::min(least.handles, samples[i].handles);
-        least.gdiObjects = std::min(least.gdiObjects, samples[i].gdiObjects);
-        least.userObjects = std::min(least.userObjects, samples[i].userObjects);
-        least.privateBytes = std::min(least.privateBytes, samples[i].privateBytes);
+using Minutes = std::vector<std::optional<ToolFigures>>;
+
+// Each figure at its least over the latest `count` samples held within settledLookBack minutes ending at `last`
+// (inclusive); none when none is held there.
+std::optional<ToolFigures> Settled(const Minutes& samples, std::size_t last, std::size_t count) {
+    std::optional<ToolFigures> least;
+    std::size_t taken = 0;
+    for (std::size_t back = 0; back <= last && back < settledLookBack && taken < count; ++back) {
+        const std::optional<ToolFigures>& sample = samples[last - back];
+        if (!sample) continue;
+        ++taken;
+        if (!least) {
+            least = sample;
+            continue;
+        }
+        least->handles = std::min(least->handles, sample->handles);
+        least->gdiObjects = std::min(least->gdiObjects, sample->gdiObjects);
+        least->userObjects = std::min(least->userObjects, sample->userObjects);
+        least->privateBytes = std::min(least->privateBytes, sample->privateBytes);
     }
     return least;
 }
 
-std::string LateGrowth(const std::vector<ToolFigures>& perMinute) {
+std::string LateGrowth(const Minutes& perMinute) {
     const std::optional<LateHour> hour = LastHourOf(perMinute);
-    return hour ? GrowthBeyond(hour->from, hour->to, lateGrowthBounds) : std::string();
+    return hour ? GrowthBeyond(hour->from, hour->to, lateGrowthBounds) : "no hour";
+}
+
+// The judge over `samples`, each minute held, then with every other minute left out as the other state's.
+bool JudgesBothWays(const std::vector<ToolFigures>& samples, bool leak) {
+    Minutes all(samples.begin(), samples.end()), halved = all;
+    for (std::size_t i = 1; i < halved.size(); i += 2) halved[i].reset();
+    for (const Minutes& minutes : {all, halved}) {
+        const std::string growth = LateGrowth(minutes);
+        const bool caught = growth.find("private bytes") != std::string::npos && growth.find("handles") != std::string::npos;
+        if (leak ? !caught : !growth.empty()) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 std::optional<LateHour> LastHourOf(const std::vector<ToolFigures>& perMinute) {
+    return LastHourOf(Minutes(perMinute.begin(), perMinute.end()));
+}
+
+std::optional<LateHour> LastHourOf(const std::vector<std::optional<ToolFigures>>& perMinute) {
     if (perMinute.size() <= lateWindowMinutes) return std::nullopt;
     const std::size_t last = perMinute.size() - 1;
-    return LateHour{Settled(perMinute, last - lateWindowMinutes, settledMinutes),
-                    Settled(perMinute, last, settledMinutes)};
+    const std::optional<ToolFigures> from = Settled(perMinute, last - lateWindowMinutes, settledMinutes);
+    const std::optional<ToolFigures> to = Settled(perMinute, last, settledMinutes);
+    if (!from || !to) return std::nullopt;
+    return LateHour{*from, *to};
 }
 
 bool LateGrowthSelfCheck() {
@@ -235,14 +264,25 @@ bool LateGrowthSelfCheck() {
     // A passing block at the very end, and one an hour before it: nothing stays.
     samples.back().privateBytes += 800 * kib;
     samples[samples.size() - 1 - lateWindowMinutes].privateBytes += 800 * kib;
-    if (!LateGrowth(samples).empty()) return false;
-    // 128 KiB and a handle that stay for the last minutes: a leak.
-    for (std::size_t i = samples.size() - settledMinutes; i < samples.size(); ++i) {
+    samples[samples.size() - 2 - lateWindowMinutes].privateBytes += 800 * kib;
+    if (!JudgesBothWays(samples, false)) return false;
+    // 128 KiB and handles that stay for the last minutes: a leak.
+    for (std::size_t i = samples.size() - settledLookBack; i < samples.size(); ++i) {
         samples[i].privateBytes = flat.privateBytes + 128 * kib;
         samples[i].handles = flat.handles + 11;
     }
-    const std::string growth = LateGrowth(samples);
-    return growth.find("private bytes") != std::string::npos && growth.find("handles") != std::string::npos;
+    if (!JudgesBothWays(samples, true)) return false;
+    // The last minutes all in the other state: the latest of this state's stand for the end, and a leak that
+    // stays in them is still caught.
+    Minutes tail(samples.begin(), samples.end());
+    for (std::size_t i = tail.size() - settledLookBack + 1; i < tail.size(); ++i) tail[i].reset();
+    for (std::size_t i = tail.size() - settledLookBack - settledMinutes; i < tail.size(); ++i) {
+        if (tail[i]) tail[i]->privateBytes = flat.privateBytes + 128 * kib;
+    }
+    if (LateGrowth(tail).find("private bytes") == std::string::npos) return false;
+    // No minute of this state within reach of an end: no judgement, rather than a judgement of the wrong state.
+    for (std::size_t i = tail.size() - settledLookBack; i < tail.size(); ++i) tail[i].reset();
+    return !LastHourOf(tail);
 }
 
 std::string Describe(const ToolFigures& f) {

@@ -44,8 +44,14 @@ struct LateHour {
 };
 // The run's last hour of minute samples, each end settled; none when the run had no hour.
 std::optional<LateHour> LastHourOf(const std::vector<ToolFigures>& perMinute);
+// The same over a run whose minutes alternate between two states of different size (background play keeps
+// each table's picture while it runs, about 6 MiB): only the minutes of one state are held, the others are
+// none. Each end is the least of its state's latest settledMinutes samples within settledLookBack minutes;
+// no hour when an end has none.
+constexpr std::size_t settledLookBack = 10;
+std::optional<LateHour> LastHourOf(const std::vector<std::optional<ToolFigures>>& perMinute);
 // True when the last hour, held to lateGrowthBounds, lets a passing block at either end go and catches a rise
-// that stays.
+// that stays, with every minute held and with the minutes of the other state left out.
 bool LateGrowthSelfCheck();
 
 // Empty when `end` stays within `bounds` of `start`; otherwise says which figure grew by how much.
