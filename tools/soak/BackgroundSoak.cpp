@@ -194,12 +194,8 @@ public:
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
         // A long run's own bound, like for like: the stopped minutes of its last hour.
         if (const std::optional<LateHour> hour = LastHourOf(stoppedPerMinute)) {
-            std::printf("last %zu minutes, play stopped (each end the least of the stopped figures among %zu minutes): "
-                        "from %s to %s\n",
-                        lateWindowMinutes, settledMinutes, Describe(hour->from).c_str(), Describe(hour->to).c_str());
-            if (const std::string growth = GrowthBeyond(hour->from, hour->to, lateGrowthBounds); !growth.empty()) {
-                failure += " in the last hour " + growth + ";";
-            }
+            failure += LastHourFailure(*hour, ", play stopped (each end the least of the stopped figures among " +
+                                                  std::to_string(settledMinutes) + " minutes)");
         } else if (stoppedPerMinute.size() > lateWindowMinutes) {
             failure += " no minute with play stopped near an end of the last hour;";
         }

@@ -190,11 +190,8 @@ public:
         if (const std::string growth = GrowthBeyond(first, last); !growth.empty()) failure += " " + growth + ";";
         // A long run's own bound: a slow leak shows in its last hour, where start-up's growth is long over.
         if (const std::optional<LateHour> hour = LastHourOf(perMinute)) {
-            std::printf("last %zu minutes (each end the least of %zu minutes' figures): from %s to %s\n",
-                        lateWindowMinutes, settledMinutes, Describe(hour->from).c_str(), Describe(hour->to).c_str());
-            if (const std::string growth = GrowthBeyond(hour->from, hour->to, lateGrowthBounds); !growth.empty()) {
-                failure += " in the last hour " + growth + ";";
-            }
+            failure += LastHourFailure(*hour, " (each end the least of " + std::to_string(settledMinutes) +
+                                                  " minutes' figures)");
         }
         if (!code) failure += " the tool did not end within 20 s of its window closing;";
         else if (*code != 0) failure += " the tool ended with code " + std::to_string(*code) + ";";

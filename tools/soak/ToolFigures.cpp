@@ -10,6 +10,7 @@
 #include <winternl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 
 #include <vector>
@@ -255,6 +256,13 @@ std::optional<LateHour> LastHourOf(const std::vector<std::optional<ToolFigures>>
     const std::optional<ToolFigures> to = Settled(perMinute, last, settledMinutes);
     if (!from || !to) return std::nullopt;
     return LateHour{*from, *to};
+}
+
+std::string LastHourFailure(const LateHour& hour, const std::string& held) {
+    std::printf("last %zu minutes%s: from %s to %s\n", lateWindowMinutes, held.c_str(), Describe(hour.from).c_str(),
+                Describe(hour.to).c_str());
+    const std::string growth = GrowthBeyond(hour.from, hour.to, lateGrowthBounds);
+    return growth.empty() ? std::string() : " in the last hour " + growth + ";";
 }
 
 bool LateGrowthSelfCheck() {

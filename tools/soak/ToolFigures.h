@@ -54,6 +54,10 @@ std::optional<LateHour> LastHourOf(const std::vector<std::optional<ToolFigures>>
 // that stays, with every minute held and with the minutes of the other state left out.
 bool LateGrowthSelfCheck();
 
+// Prints the last hour's ends, `held` saying which minutes they come from, and says how it grew beyond
+// lateGrowthBounds as a soak's failure; empty when within them.
+std::string LastHourFailure(const LateHour& hour, const std::string& held);
+
 // Empty when `end` stays within `bounds` of `start`; otherwise says which figure grew by how much.
 std::string GrowthBeyond(const ToolFigures& start, const ToolFigures& end, const GrowthBounds& bounds = {});
 
